@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <exception>
@@ -27,9 +28,10 @@ bool isEnterKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Enter, Escape and Alt+letter are offered to the glow buttons of a window
-// before the window itself sees them, the way a dialog hands its keys to its
-// default, cancel and accelerator buttons. One filter serves each window.
+// Enter and Escape are offered to the glow buttons of a window before the
+// window itself sees them, the way a dialog hands them to its default and
+// cancel buttons. One filter serves each window. (Accelerators go through the
+// window's shortcut map, which sees them even when an edit field has the focus.)
 class GlowDialogKeys : public QObject {
 public:
     explicit GlowDialogKeys(QWidget *window) : QObject(window)
@@ -49,9 +51,7 @@ public:
     {
         const int key = event->key();
         const Qt::KeyboardModifiers mods = event->modifiers();
-        const bool dialogKey = isEnterKey(key) || key == Qt::Key_Escape;
-        const bool dialogChar = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
-        if (!dialogKey && !dialogChar)
+        if (!isEnterKey(key) && key != Qt::Key_Escape)
             return false;
         QList<TAdvCustomGlowButton *> buttons;
         if (auto *self = qobject_cast<TAdvCustomGlowButton *>(window))
@@ -64,7 +64,7 @@ public:
         for (const QPointer<TAdvCustomGlowButton> &button : guarded) {
             if (!button || button->window() != window)
                 continue;
-            if (dialogKey ? button->dialogKey(key, mods) : button->dialogChar(key, mods))
+            if (button->dialogKey(key, mods))
                 return true;
         }
         return false;
@@ -159,7 +159,19 @@ void TAdvCustomGlowButton::SetCaption(const QString &value)
     if (m_caption == value)
         return;
     m_caption = value;
+    updateShortcut();
     sizeChanged();
+}
+
+void TAdvCustomGlowButton::updateShortcut()
+{
+    if (m_shortcutId != 0) {
+        releaseShortcut(m_shortcutId);
+        m_shortcutId = 0;
+    }
+    const QKeySequence mnemonic = QKeySequence::mnemonic(m_caption);
+    if (!mnemonic.isEmpty())
+        m_shortcutId = grabShortcut(mnemonic);
 }
 
 void TAdvCustomGlowButton::SetFontColor(TColor value)
@@ -853,16 +865,9 @@ bool TAdvCustomGlowButton::dialogKey(int key, Qt::KeyboardModifiers modifiers)
     return true;
 }
 
-bool TAdvCustomGlowButton::dialogChar(int key, Qt::KeyboardModifiers modifiers)
+bool TAdvCustomGlowButton::activateAccelerator()
 {
-    if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ControlModifier))
-        return false;
-    const QChar accel = CaptionAccelerator(m_caption);
-    if (accel.isNull() || key <= 0 || key > 0x10FFFF)
-        return false;
-    const char32_t code = char32_t(key);
-    const QString typed = QString::fromUcs4(&code, 1);
-    if (typed.compare(QString(accel), Qt::CaseInsensitive) != 0 || !canTakeFocus())
+    if (!canTakeFocus())
         return false;
     if (m_dropDownMenu)
         DoDropDown();
@@ -975,6 +980,12 @@ bool TAdvCustomGlowButton::event(QEvent *event)
     switch (event->type()) {
     case QEvent::ParentChange:
         watchWindow();
+        break;
+    case QEvent::Shortcut:
+        if (static_cast<QShortcutEvent *>(event)->shortcutId() == m_shortcutId && m_shortcutId) {
+            activateAccelerator();
+            return true;
+        }
         break;
     case QEvent::ToolTip:
         if (m_showHint && !m_officeHint.isEmpty()) {

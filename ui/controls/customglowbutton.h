@@ -200,8 +200,9 @@ public:
 
     // Offers a dialog key (Enter, Escape) to this button; true when consumed.
     bool dialogKey(int key, Qt::KeyboardModifiers modifiers);
-    // Offers an Alt+character to this button; true when it was its accelerator.
-    bool dialogChar(int key, Qt::KeyboardModifiers modifiers);
+    // Runs the accelerator (Alt and the letter after "&" in the caption): opens the drop-down menu
+    // if any, else clicks.
+    bool activateAccelerator();
 
     // The colours one paint uses; see chooseColors().
     struct ColorSet {
@@ -297,6 +298,7 @@ private:
     bool inDropDownPart(const QPoint &pos) const;
     void changed();
     void sizeChanged();
+    void updateShortcut();
 
     // Painting parts (glowbuttonpaint.cpp).
     QString displayCaption() const;
@@ -382,6 +384,7 @@ private:
     bool m_painting = false;
     bool m_menuOpen = false;
     QPointer<QWidget> m_watchedWindow;
+    int m_shortcutId = 0;
 };
 
 // The fade interval of every glow button in milliseconds (30 unless changed).
