@@ -1,7 +1,9 @@
 #include "ui/controls/colorblend.h"
 #include "ui/controls/glowbutton.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -333,6 +335,102 @@ TEST_F(GlowButtonStates, AutoSizeMeasuresTheCaption)
     EXPECT_EQ(button->height(), 2 * 2 + text.height() + 2 * 1);
     button->SetDropDownButton(true);
     EXPECT_EQ(button->width(), 3 * 2 + text.width() + 2 * 1 + 2 + 14);
+}
+
+} // namespace
+
+namespace {
+
+class GlowButtonExtras : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetGlowInterval(0);
+        QCursor::setPos(2000, 2000);
+        window.resize(300, 200);
+        button = new TAdvGlowButton(&window);
+        button->move(50, 50);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override { SetGlowInterval(30); }
+
+    QWidget window;
+    TAdvGlowButton *button = nullptr;
+};
+
+TEST_F(GlowButtonExtras, DropDownPartOpensTheMenuInsteadOfClicking)
+{
+    auto *menu = new QMenu;
+    QAction *item = menu->addAction(QStringLiteral("Item"));
+    QSignalSpy chosen(item, &QAction::triggered);
+    QSignalSpy clicks(button, &TAdvGlowButton::OnClick);
+    QSignalSpy dropDowns(button, &TAdvGlowButton::OnDropDown);
+    button->SetDropDownButton(true);
+    button->SetDropDownMenu(menu);
+
+    QPoint menuAt;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }));
+        menuAt = QApplication::activePopupWidget()->pos();
+        item->trigger();
+        QApplication::activePopupWidget()->close();
+    });
+    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(95, 20)); // the last 14 pixels
+    EXPECT_EQ(dropDowns.count(), 1);
+    EXPECT_EQ(chosen.count(), 1);
+    EXPECT_EQ(menuAt, button->mapToGlobal(QPoint(0, button->height())));
+    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(95, 20));
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_FALSE(button->isPressedGlow());
+
+    // The rest of a split button is an ordinary button.
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(20, 20));
+    EXPECT_EQ(clicks.count(), 1);
+    EXPECT_EQ(dropDowns.count(), 1);
+
+    // A removed menu is forgotten.
+    delete menu;
+    EXPECT_EQ(button->DropDownMenu(), nullptr);
+}
+
+TEST_F(GlowButtonExtras, ShortCutHintShowsBesideTheButtonUntilHidden)
+{
+    button->SetShortCutHint(QStringLiteral("K"));
+    button->ShowShortCutHint();
+    QWidget *bubble = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->windowFlags().testFlag(Qt::ToolTip))
+            bubble = w;
+    }
+    ASSERT_NE(bubble, nullptr);
+    const QRect b(button->mapToGlobal(QPoint(0, 0)), button->size());
+    EXPECT_LT(bubble->geometry().top(), b.top()); // shpTop: straddles the top edge
+    EXPECT_GT(bubble->geometry().bottom(), b.top());
+    button->HideShortCutHint();
+    EXPECT_FALSE(bubble->isVisible());
+}
+
+TEST_F(GlowButtonExtras, VersionAndDefaults)
+{
+    EXPECT_EQ(button->Version(), QStringLiteral("2.1.0.6"));
+    EXPECT_EQ(button->size(), QSize(100, 41));
+    EXPECT_EQ(button->AntiAlias(), aaClearType);
+    EXPECT_EQ(button->BorderStyle(), TAdvGlowButton::bsSingle);
+    EXPECT_EQ(button->FocusType(), ftBorder);
+    EXPECT_EQ(button->Layout(), blGlyphLeft);
+    EXPECT_EQ(button->ImageIndex(), -1);
+    EXPECT_EQ(button->Spacing(), 2);
+    EXPECT_EQ(button->MarginHorz(), 1);
+    EXPECT_EQ(button->InitRepeatPause(), 400);
+    EXPECT_EQ(button->RepeatPause(), 100);
+    EXPECT_EQ(button->NotesFont().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(button->NotesFont().pointSize(), 8);
+    EXPECT_FALSE(button->TabStop());
+    EXPECT_EQ(button->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(button->Rounded());
+    EXPECT_TRUE(button->WordWrap());
+    EXPECT_EQ(button->ModalResult(), 0);
 }
 
 } // namespace

@@ -189,6 +189,25 @@ TEST(MessageDialogs, LayoutFollowsTheDialogFont)
     EXPECT_NEAR(yes->x() - 0, form->width() - (no->x() + no->width()), 1);
 }
 
+TEST(MessageDialogs, CaptionWidthsAreMeasuredOncePerButtonKind)
+{
+    const QFont normal = QApplication::font("QMessageBoxLabel");
+    std::unique_ptr<TMessageForm> first(
+        CreateMessageDialog(QStringLiteral("a"), dkCustom, dbYesToAll | dbNoToAll));
+    const int captionWidth =
+        QFontMetrics(first->font()).horizontalAdvance(QStringLiteral("Yes to All")) + 8;
+
+    // With a tiny font the remembered width still holds the buttons open.
+    QFont tiny = normal;
+    tiny.setPixelSize(4);
+    QApplication::setFont(tiny, "QMessageBoxLabel");
+    std::unique_ptr<TMessageForm> second(
+        CreateMessageDialog(QStringLiteral("a"), dkCustom, dbYesToAll | dbNoToAll));
+    QApplication::setFont(normal, "QMessageBoxLabel");
+    ASSERT_EQ(second->font().pixelSize(), 4);
+    EXPECT_GE(second->button(dbYesToAll)->width(), captionWidth);
+}
+
 TEST(MessageDialogs, LongTextWrapsAtHalfTheScreen)
 {
     const int half = QGuiApplication::primaryScreen()->geometry().width() / 2;

@@ -157,6 +157,62 @@ TEST_F(Renders, RingAfterAFewTicksAndTheBar)
     save(shotOf(bar), QStringLiteral("bar-3-of-8"));
 }
 
+TEST_F(Renders, GlowButtonVariants)
+{
+    window.resize(520, 200);
+    const TButtonPosition positions[] = {bpLeft, bpMiddle, bpRight};
+    const char *captions[] = {"Den", "&Týden", "Měsíc"};
+    for (int i = 0; i < 3; ++i) {
+        auto *b = new TAdvGlowButton(&window);
+        b->setGeometry(10 + i * 80, 10, 80, 28);
+        b->SetPosition(positions[i]);
+        b->SetCaption(QString::fromUtf8(captions[i]));
+        b->SetGroupIndex(1);
+        b->setFont(tahoma(12));
+        if (i == 1)
+            b->SetDown(true);
+    }
+    auto *drop = new TAdvGlowButton(&window);
+    drop->setGeometry(270, 10, 110, 28);
+    drop->SetCaption(QStringLiteral("Možnosti"));
+    drop->SetDropDownButton(true);
+    drop->setFont(tahoma(12));
+
+    QPixmap icon(16, 16);
+    icon.fill(Qt::transparent);
+    {
+        QPainter p(&icon);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(0, 120, 215));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(1, 1, 14, 14);
+    }
+    auto *pictured = new TAdvGlowButton(&window);
+    pictured->setGeometry(10, 60, 120, 41);
+    pictured->SetCaption(QStringLiteral("Uložit"));
+    pictured->SetPicture(icon);
+    pictured->setFont(tahoma(12));
+    auto *top = new TAdvGlowButton(&window);
+    top->setGeometry(140, 50, 80, 60);
+    top->SetCaption(QStringLiteral("Tisk"));
+    top->SetPicture(icon);
+    top->SetLayout(blGlyphTop);
+    top->setFont(tahoma(12));
+    auto *noted = new TAdvGlowButton(&window);
+    noted->setGeometry(230, 50, 180, 60);
+    noted->SetCaption(QStringLiteral("Aktualizace"));
+    noted->SetNotes({QStringLiteral("Ceny poplatku"), QStringLiteral("od 1.1.2022")});
+    noted->SetPicture(icon);
+    noted->setFont(tahoma(12));
+    auto *wrapped = new TAdvGlowButton(&window);
+    wrapped->setGeometry(420, 50, 90, 60);
+    wrapped->SetCaption(QStringLiteral("Dva\\nřádky"));
+    wrapped->setFont(tahoma(12));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    save(window.grab(QRect(0, 0, 520, 120)).toImage(), QStringLiteral("glowbutton-variants"));
+}
+
 // The dialog's client area under a plain title strip carrying its caption.
 QImage framedDialog(TMessageForm *form)
 {

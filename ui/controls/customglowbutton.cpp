@@ -595,7 +595,7 @@ void TAdvCustomGlowButton::DoDropDown()
         return;
     m_menuOpen = false;
     m_pressedGlow = false;
-    m_drawState = m_down ? DrawState::Checked : DrawState::Normal;
+    setDrawState(m_down ? DrawState::Checked : DrawState::Normal);
     if (!rect().contains(mapFromGlobal(QCursor::pos())))
         handleMouseLeave();
     update();
@@ -727,7 +727,7 @@ void TAdvCustomGlowButton::mousePressEvent(QMouseEvent *event)
         return;
     if (m_dropDownButton && (inDropDownPart(pos) || !m_dropDownSplit || isWholeDropDown())) {
         m_pressedGlow = true;
-        m_drawState = DrawState::Pressed;
+        setDrawState(DrawState::Pressed);
         repaint();
         DoDropDown();
         return;
@@ -756,7 +756,7 @@ void TAdvCustomGlowButton::mousePressEvent(QMouseEvent *event)
     if (m_style == bsCheck)
         SetDown(!m_down);
     if (!m_down) {
-        m_drawState = DrawState::Pressed;
+        setDrawState(DrawState::Pressed);
         update();
     }
     m_pressTracking = true;
@@ -779,10 +779,10 @@ void TAdvCustomGlowButton::mouseMoveEvent(QMouseEvent *event)
         DrawState state = inside ? DrawState::Pressed : DrawState::Normal;
         if (m_down)
             state = DrawState::Checked;
-        if (state != m_drawState) {
-            m_drawState = state;
+        const DrawState before = m_drawState;
+        setDrawState(state);
+        if (m_drawState != before)
             update();
-        }
     }
     emit OnMouseMove(event->modifiers(), pos.x(), pos.y());
     // While the button is held the window system keeps the pointer captured
@@ -830,7 +830,7 @@ void TAdvCustomGlowButton::mouseReleaseEvent(QMouseEvent *event)
 
     if (tracked && m_pressTracking) {
         m_pressTracking = false;
-        m_drawState = m_down ? DrawState::Checked : DrawState::Normal;
+        setDrawState(m_down ? DrawState::Checked : DrawState::Normal);
         m_pointerOver = false;
         if (inside)
             update();
@@ -854,12 +854,12 @@ bool TAdvCustomGlowButton::dialogKey(int key, Qt::KeyboardModifiers modifiers)
     const QPointer<TAdvCustomGlowButton> self(this);
     if (m_style == bsCheck) {
         SetDown(!m_down);
-        m_drawState = DrawState::Pressed;
+        setDrawState(DrawState::Pressed);
         repaint();
     }
     Click();
     if (self) {
-        m_drawState = DrawState::Normal;
+        setDrawState(DrawState::Normal);
         update();
     }
     return true;
@@ -893,7 +893,7 @@ void TAdvCustomGlowButton::keyPressEvent(QKeyEvent *event)
     const bool space = key == Qt::Key_Space;
     if (space || isEnterKey(key)) {
         m_pressedGlow = true;
-        m_drawState = DrawState::Pressed;
+        setDrawState(DrawState::Pressed);
         repaint();
         const QPointer<TAdvCustomGlowButton> self(this);
         emit OnKeyPress(space ? QChar(u' ') : QChar(u'\r'));
@@ -914,7 +914,7 @@ void TAdvCustomGlowButton::keyReleaseEvent(QKeyEvent *event)
 {
     emit OnKeyUp(event->key(), event->modifiers());
     m_pressedGlow = false;
-    m_drawState = DrawState::Normal;
+    setDrawState(DrawState::Normal);
     repaint();
     QWidget::keyReleaseEvent(event);
 }
@@ -934,7 +934,7 @@ void TAdvCustomGlowButton::focusOutEvent(QFocusEvent *event)
         event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
     if (!windowOnly) {
         m_pressedGlow = false;
-        m_drawState = DrawState::Normal;
+        setDrawState(DrawState::Normal);
     }
     m_focused = false;
     update();
@@ -955,6 +955,7 @@ void TAdvCustomGlowButton::changeEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::EnabledChange:
+        normaliseDrawState();
         update();
         break;
     case QEvent::FontChange:
@@ -1008,7 +1009,7 @@ void TAdvCustomGlowButton::SetDown(bool value)
         value = false;
     if (m_style == bsCheck) {
         m_down = value;
-        m_drawState = value ? DrawState::Pressed : DrawState::Normal;
+        setDrawState(value ? DrawState::Pressed : DrawState::Normal);
         repaint();
         return;
     }
@@ -1018,7 +1019,7 @@ void TAdvCustomGlowButton::SetDown(bool value)
     if (value) {
         if (m_drawState == DrawState::Normal)
             update();
-        m_drawState = DrawState::Checked;
+        setDrawState(DrawState::Checked);
         const bool actionOwnsCheck = m_action && m_action->isCheckable();
         if (!actionOwnsCheck && parentWidget()) {
             const auto siblings =
@@ -1027,7 +1028,7 @@ void TAdvCustomGlowButton::SetDown(bool value)
                 sibling->buttonPressed(m_groupIndex, this);
         }
     } else {
-        m_drawState = DrawState::Normal;
+        setDrawState(DrawState::Normal);
         repaint();
     }
 }
@@ -1037,7 +1038,7 @@ void TAdvCustomGlowButton::buttonPressed(int groupIndex, TAdvCustomGlowButton *s
     if (groupIndex != m_groupIndex || sender == this || !sender->m_down || !m_down)
         return;
     m_down = false;
-    m_drawState = DrawState::Normal;
+    setDrawState(DrawState::Normal);
     update();
 }
 
@@ -1046,6 +1047,7 @@ void TAdvCustomGlowButton::SetGroupIndex(int value)
     if (m_groupIndex == value)
         return;
     m_groupIndex = value;
+    normaliseDrawState();
     update();
 }
 
@@ -1059,7 +1061,29 @@ void TAdvCustomGlowButton::SetStyle(TAdvButtonStyle value)
     if (m_style == value)
         return;
     m_style = value;
+    normaliseDrawState();
     update();
+}
+
+void TAdvCustomGlowButton::setDrawState(DrawState state)
+{
+    m_drawState = state;
+    normaliseDrawState();
+}
+
+void TAdvCustomGlowButton::normaliseDrawState()
+{
+    // A disabled button shows disabled whatever it was doing; enabled again
+    // it is checked or normal, and a down check button always shows pressed.
+    if (!isEnabled()) {
+        m_drawState = DrawState::Disabled;
+        m_pressTracking = false;
+        return;
+    }
+    if (m_drawState == DrawState::Disabled)
+        m_drawState = (m_down && m_groupIndex != 0) ? DrawState::Checked : DrawState::Normal;
+    if (m_style == bsCheck && m_down)
+        m_drawState = DrawState::Pressed;
 }
 
 bool TAdvCustomGlowButton::drawFocusFrameWanted() const

@@ -215,8 +215,7 @@ public:
         TGDIPGradient gradientMirror = ggVertical;
     };
     // Picks the colour set of the current state, blended while a fade runs.
-    // Normalises the draw state first, as every paint does.
-    ColorSet chooseColors();
+    ColorSet chooseColors() const;
     // The colour the caption is drawn in now.
     TColor captionColor() const;
     // The font the caption is drawn in.
@@ -299,6 +298,10 @@ private:
     void changed();
     void sizeChanged();
     void updateShortcut();
+    // Every change of the draw state goes through here, so that it always
+    // agrees with the enabled state and the down/check settings.
+    void setDrawState(DrawState state);
+    void normaliseDrawState();
 
     // Painting parts (glowbuttonpaint.cpp).
     QString displayCaption() const;

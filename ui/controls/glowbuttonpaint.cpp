@@ -119,17 +119,9 @@ void clearPixel(QPainter &p, int x, int y)
 
 } // namespace
 
-TAdvCustomGlowButton::ColorSet TAdvCustomGlowButton::chooseColors()
+TAdvCustomGlowButton::ColorSet TAdvCustomGlowButton::chooseColors() const
 {
     const bool enabled = isEnabled();
-    if (enabled && m_drawState == DrawState::Disabled)
-        m_drawState = (m_down && m_groupIndex != 0) ? DrawState::Checked : DrawState::Normal;
-    if (!enabled) {
-        m_drawState = DrawState::Disabled;
-        m_pressTracking = false;
-    } else if (m_style == bsCheck && m_down) {
-        m_drawState = DrawState::Pressed;
-    }
 
     const TGlowButtonAppearance &a = *m_appearance;
     const ColorSet normal = makeSet(a.Color(), a.ColorTo(), a.ColorMirror(), a.ColorMirrorTo(),
