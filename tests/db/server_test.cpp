@@ -33,7 +33,7 @@ protected:
 
     void TearDown() override
     {
-        Session().Close();
+        Session().DropConnections();
         EXPECT_EQ(engine::openHandles().databases, 0);
     }
 
