@@ -51,15 +51,14 @@ protected:
         m_config = std::make_unique<fbtest::ScopedEngineConfig>(m_db->writeEngineConfig());
     }
 
-    // Every object of the test is gone by now: nothing may be left open in the
-    // engine but the session. The engine itself stays until the process ends,
-    // as it does in the program.
+    // Every object of the test is gone by now; stopping the engine proves that
+    // nothing was left open in it.
     void TearDown() override
     {
-        Session().DropConnections();
+        Session().Close();
         const engine::HandleCounts open = engine::openHandles();
-        EXPECT_EQ(open.databases + open.statements + open.cursors, 0);
-        EXPECT_LE(open.sessions, 1);
+        EXPECT_EQ(open.sessions + open.databases + open.statements + open.cursors, 0);
+        EXPECT_FALSE(engine::isInitialized());
     }
 
     // The connection as the main window sets it up.

@@ -33,7 +33,7 @@ protected:
 
     void TearDown() override
     {
-        Session().DropConnections();
+        Session().Close();
         EXPECT_EQ(engine::openHandles().databases, 0);
     }
 
