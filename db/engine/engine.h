@@ -1,0 +1,196 @@
+#pragma once
+
+#include "db/engine/status.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <cstdint>
+#include <vector>
+
+// The database engine: sessions, aliases, connections, statements and cursors,
+// reached through calls that each return a Status. Texts cross this boundary as
+// 8-bit bytes in the connection's character set. The engine talks to the
+// database server through a client library loaded at run time; nothing of that
+// library's own types shows here.
+namespace engine {
+
+struct SessionObject;
+struct DatabaseObject;
+struct StatementObject;
+struct CursorObject;
+using SessionHandle = SessionObject *;
+using DatabaseHandle = DatabaseObject *;
+using StatementHandle = StatementObject *;
+using CursorHandle = CursorObject *;
+
+using ParamList = QList<QPair<QByteArray, QByteArray>>; // NAME=value pairs
+
+struct Environment {
+    char language[32] = {}; // language code, e.g. "0009"
+};
+
+// Alias scopes visible to a session.
+enum AliasScope : unsigned {
+    ScopeVirtual = 1,
+    ScopePersistent = 2,
+    ScopeSession = 4,
+    ScopeAll = ScopeVirtual | ScopePersistent | ScopeSession,
+};
+
+struct AliasDescription {
+    QByteArray name;
+    QByteArray driverType; // e.g. "FIREBIRD"
+};
+
+enum class OpenMode { ReadWrite, ReadOnly };
+enum class ShareMode { Shared, Exclusive };
+
+// Properties that can be read or set through getProperty / setProperty.
+namespace prop {
+constexpr std::uint32_t DatabaseDriverType = 0x40002; // text, read only
+// Each execution in its own transaction, committed on success and rolled back
+// on failure. The engine works no other way; switching it off is refused.
+constexpr std::uint32_t DatabaseAutoCommit = 0x40004;
+// Fixed-length text columns are read without their trailing blanks.
+constexpr std::uint32_t DatabaseTrimFixedText = 0x40005;
+// Server warnings of the last call are kept for lastWarnings().
+constexpr std::uint32_t DatabaseKeepWarnings = 0x4040011;
+constexpr std::uint32_t StatementUniDirectional = 0x60010;
+constexpr std::uint32_t StatementRowsAffected = 0x60014; // read only
+constexpr std::uint32_t StatementLiveResult = 0x60021;
+} // namespace prop
+
+enum class FieldType {
+    Unknown,
+    SmallInt, // 16-bit
+    Integer,  // 32-bit
+    LargeInt, // 64-bit
+    Float,    // double
+    Numeric,  // scaled integer; value in FieldValue::integer with FieldDesc::scale
+    String,   // text in the connection's character set
+    Date,     // day number, 1 = 1 January 0001
+    Time,     // milliseconds since midnight
+    DateTime, // day number and milliseconds
+    Memo,     // text blob
+    Blob,     // binary blob
+    Boolean,
+};
+
+struct FieldDesc {
+    QByteArray name;
+    FieldType type = FieldType::Unknown;
+    int size = 0;  // bytes of text, 0 for other types
+    int scale = 0; // decimal places of a Numeric
+    bool fixedLength = false;
+};
+
+struct FieldValue {
+    bool isNull = true;
+    std::int64_t integer = 0; // SmallInt, Integer, LargeInt, Numeric, Boolean
+    double number = 0;        // Float
+    std::int32_t date = 0;    // Date, DateTime: day number
+    std::int32_t time = 0;    // Time, DateTime: milliseconds
+    QByteArray bytes;         // String, Memo, Blob
+};
+
+// One parameter of a statement, described against a shared value buffer.
+// position: 1 for the first "?". The value lies at offset in the buffer,
+// little-endian: SmallInt int16, Integer int32, LargeInt int64, Float double,
+// Boolean int16, Date int32 day number, Time int32 ms, DateTime int32 day
+// number and int32 ms, String and Memo length bytes. When nullOffset is not 0
+// and the int16 there is -1, the parameter is null.
+struct ParamDesc {
+    int position = 0;
+    FieldType type = FieldType::Unknown;
+    int length = 0;
+    int offset = 0;
+    int nullOffset = 0;
+};
+
+enum class FetchDirection { Next, Prior, Current };
+
+struct ErrorEntry {
+    Status status = status::Ok;
+    std::int32_t nativeCode = 0;
+    QByteArray text;
+};
+
+// Starting and stopping. Initialisation loads the client library named in the
+// configuration; each successful call must be matched by exitEngine(); the
+// library is released when the count returns to zero. A second initialisation
+// answers AlreadyInitialized and counts as well.
+Status initialize(const Environment *environment);
+Status exitEngine();
+bool isInitialized();
+
+// Sessions. The first session is created by initialisation.
+Status currentSession(SessionHandle *session);
+Status startSession(const QByteArray &name, SessionHandle *session);
+Status closeSession(SessionHandle session);
+Status setAliasScope(SessionHandle session, unsigned scopes);
+Status aliasScope(SessionHandle session, unsigned *scopes);
+
+// Aliases: those of the configuration file and those added to a session.
+Status aliasDescription(SessionHandle session, const QByteArray &alias, AliasDescription *out);
+Status aliasOpenParams(SessionHandle session, const QByteArray &alias, ParamList *out);
+Status aliasNames(SessionHandle session, QList<QByteArray> *out);
+Status addAlias(SessionHandle session, const QByteArray &name, const QByteArray &driverType,
+                const ParamList &params);
+Status deleteAlias(SessionHandle session, const QByteArray &name);
+Status driverNames(QList<QByteArray> *out);
+
+// Connections. name is an alias of the session; driverType may be empty.
+Status openDatabase(SessionHandle session, const QByteArray &name, const QByteArray &driverType,
+                    OpenMode openMode, ShareMode shareMode, const QByteArray &password,
+                    DatabaseHandle *database);
+Status closeDatabase(DatabaseHandle database);
+// The connection character set, e.g. "WIN1250".
+Status languageDriver(DatabaseHandle database, QByteArray *charset);
+
+Status getProperty(DatabaseHandle database, std::uint32_t property, QByteArray *value);
+Status getProperty(DatabaseHandle database, std::uint32_t property, bool *value);
+Status setProperty(DatabaseHandle database, std::uint32_t property, bool value);
+Status getProperty(StatementHandle statement, std::uint32_t property, std::int64_t *value);
+Status setProperty(StatementHandle statement, std::uint32_t property, bool value);
+
+// Statements and cursors.
+Status allocStatement(DatabaseHandle database, StatementHandle *statement);
+Status prepare(StatementHandle statement, const QByteArray &text);
+Status setParams(StatementHandle statement, const std::vector<ParamDesc> &params,
+                 const QByteArray &buffer);
+// Runs the statement. With cursor given, a statement that returns rows leaves a
+// cursor there (nullptr when it returns none); without, any rows are dropped.
+Status execute(StatementHandle statement, CursorHandle *cursor);
+Status rowsAffected(StatementHandle statement, std::int64_t *count);
+Status cursorDescription(CursorHandle cursor, std::vector<FieldDesc> *fields);
+Status fetch(CursorHandle cursor, FetchDirection direction);
+// fieldNumber: 1 for the first column.
+Status readField(CursorHandle cursor, int fieldNumber, FieldValue *value);
+Status closeCursor(CursorHandle cursor);
+Status freeStatement(StatementHandle statement);
+
+// Errors. statusText gives the engine's text for a status (at most 128
+// characters); errorEntry gives entry i (from 1) of the last failed call of
+// this thread, with status 0 when there is no such entry.
+QByteArray statusText(Status status);
+Status errorEntry(int index, ErrorEntry *entry);
+// Server warnings of the last call, when DatabaseKeepWarnings is on.
+QList<ErrorEntry> lastWarnings();
+
+// Where the configuration comes from: the file named by DBENGINE_INI, or
+// dbengine.ini beside the executable.
+QString configurationFile();
+
+// Handles of each kind currently open; for leak checks.
+struct HandleCounts {
+    int sessions = 0, databases = 0, statements = 0, cursors = 0;
+};
+HandleCounts openHandles();
+
+// Day numbers as the engine counts them (1 = 1 January 0001).
+std::int32_t dayNumber(int year, int month, int day);
+void dayNumberToDate(std::int32_t dayNumber, int *year, int *month, int *day);
+
+} // namespace engine
