@@ -1,0 +1,1 @@
+#include "tests/hostdb/host_fixture.h"
