@@ -1,6 +1,7 @@
 #include "tests/hostdb/host_fixture.h"
 
 #include "db/errors.h"
+#include "db/session.h"
 #include "hostdb/hostdatabase.h"
 #include "hostdb/isql.h"
 #include "sql/procedures.h"
@@ -60,9 +61,21 @@ QString text(const TField &field)
     return field.AsString();
 }
 
+// The engine is stopped while the program still runs: at exit its error
+// list, which lives per thread, may be gone before the default session.
+class StopEngineAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { Session().Close(); }
+};
+[[maybe_unused]] ::testing::Environment *const kStopEngine =
+    ::testing::AddGlobalTestEnvironment(new StopEngineAtEnd);
+
 } // namespace
 
-void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
+void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 QString describeCurrentException()
 {
