@@ -155,7 +155,7 @@ int Canvas::piecesWidth(const QString &visible, unsigned flags)
 Canvas::PreparedText Canvas::prepare(const QString &text, unsigned flags, int maxWidth)
 {
     PreparedText p;
-    if (flags & DT_NOPREFIX) {
+    if ((flags & DT_NOPREFIX) || !text.contains(QLatin1Char('&'))) {
         p.visible = text;
     } else {
         p.visible.reserve(text.size());
@@ -217,7 +217,7 @@ void Canvas::drawPieces(int x, int top, const QString &visible, unsigned flags)
     }
 }
 
-int Canvas::drawText(const QString &text, CanvasRect &r, unsigned flags)
+int Canvas::drawText(const QString &text, CanvasRect &r, unsigned flags, CanvasRect *drawn)
 {
     const CanvasTextMetrics m = metrics();
     const int h = m.height();
@@ -239,6 +239,8 @@ int Canvas::drawText(const QString &text, CanvasRect &r, unsigned flags)
         top = r.top + (r.height() - h) / 2;
 
     const CanvasRect box{x, top, x + p.width, top + h};
+    if (drawn)
+        *drawn = box;
     const bool clip = !(flags & DT_NOCLIP) && (box.left < r.left || box.top < r.top ||
                                                box.right > r.right || box.bottom > r.bottom);
     if (clip)
