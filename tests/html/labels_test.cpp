@@ -123,6 +123,23 @@ TEST(HTMLabel, AutoSizingMakesTheLabelAsHighAsItsTextAfterTheFirstPaint)
     EXPECT_EQ(label->width(), label->TextWidth() + 6);
 }
 
+TEST(HTMLabel, AlignDocksAgainstTheParent)
+{
+    std::unique_ptr<QWidget> form(MakeForm(300, 200));
+    auto *top = new THTMLabel(form.get());
+    top->resize(50, 30);
+    top->setAlign(alTop);
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 300, 30));
+    auto *client = new THTMLabel;
+    client->setAlign(alClient);
+    client->setParent(form.get());
+    EXPECT_EQ(client->geometry(), QRect(0, 0, 300, 200));
+    form->show();
+    form->resize(400, 250);
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 400, 30));
+    EXPECT_EQ(client->geometry(), QRect(0, 0, 400, 250));
+}
+
 TEST(HTMLabel, VerticalAlignmentPlacesTheText)
 {
     const int cell = MeasureFontCell(TahomaPixels(19)).height();
