@@ -75,7 +75,7 @@ void BM_RenderHTMLText(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_RenderHTMLText)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_RenderHTMLText)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(12);
 
 void BM_QTextDocument(benchmark::State &state)
 {
@@ -94,7 +94,7 @@ void BM_QTextDocument(benchmark::State &state)
         }
     }
 }
-BENCHMARK(BM_QTextDocument)->Unit(benchmark::kMicrosecond)->Repetitions(5);
+BENCHMARK(BM_QTextDocument)->Unit(benchmark::kMicrosecond)->MinTime(0.2)->Repetitions(12);
 
 // Keeps the best CPU time per iteration of every benchmark over its
 // repetitions: the machine is shared, and the best round is the one least
@@ -125,7 +125,13 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     RegisterApplicationFonts();
-    benchmark::Initialize(&argc, argv);
+    // The two benchmarks take turns, so that both meet the same load on a
+    // shared machine; flags given on the command line come later and win.
+    std::vector<char *> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
