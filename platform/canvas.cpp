@@ -11,7 +11,7 @@ namespace {
 
 // Larger characters are of no use on a label and only cost time and memory.
 constexpr int kMaxFontPixels = 1000;
-// What a zero height gets, as the classic font mapper picks a readable default.
+// What a zero height gets: a readable default rather than nothing.
 constexpr int kDefaultFontPixels = 16;
 
 int clampInt(std::int64_t v, int lo, int hi)

@@ -9,9 +9,8 @@ class QFont;
 class QImage;
 class QRect;
 
-// Text drawing flags of Canvas::drawText. The values are those of the classic
-// single-call text drawing service the layout code was written against, so a
-// flag set read from old code or a layout table means the same thing here.
+// Text drawing flags of Canvas::drawText. Their values are fixed, as layout
+// code and its tests speak of flag sets by number (0x268 and the like).
 enum : unsigned {
     DT_TOP = 0x0,
     DT_LEFT = 0x0,
@@ -63,7 +62,7 @@ struct CanvasFont {
 
     bool operator==(const CanvasFont &) const = default;
 
-    // Size in points at 96 pixels per inch, rounded as the classic services do.
+    // Size in points at 96 pixels per inch, rounded half away from zero.
     int size() const;
     void setSize(int points);
 

@@ -57,7 +57,7 @@ private:
     QVector<QPointF> m_positions;
 };
 
-// Cell metrics of a font as the classic text services report them: ascent and
-// descent from the font's own line-spacing table rather than its typographic
-// values, so that accents above capitals stay inside the cell.
+// Cell metrics of a font: ascent and descent from the font's own line-spacing
+// table rather than its typographic values, so that accents above capitals
+// stay inside the cell and lines are as high as the program's layouts expect.
 CanvasTextMetrics MeasureFontCell(const QFont &font);

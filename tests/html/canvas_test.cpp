@@ -44,7 +44,7 @@ void PrintTo(const CellCase &c, std::ostream *os)
 
 class Cell : public ::testing::TestWithParam<CellCase> {};
 
-// Lines are as high as the classic services make them, accents included.
+// Lines are as high as the layouts expect, accents included.
 TEST_P(Cell, HeightOfTahoma)
 {
     if (!HaveTahoma())

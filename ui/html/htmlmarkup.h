@@ -18,7 +18,7 @@ TColor ParseHTMLColor(const QString &value, TColor current = clNone);
 // breaks, hidden spans disappear with their contents.
 QString StripHTMLTags(const QString &text);
 
-// FONT SIZE values 1 to 5 are the classic steps; anything else is points.
+// FONT SIZE values 1 to 5 are steps of 8 to 16 points; anything else is points.
 int HTMLFontSizeToPoints(int size);
 
 struct HTMLPreparedText {
