@@ -73,8 +73,7 @@ public:
     // Supplies the password when LoginPrompt is on: gets the parameter list to
     // fill in. Without it the PASSWORD parameter is used as is.
     std::function<void(TDatabase &, TStringList &)> OnLogin;
-    std::function<void(TDatabase &)> BeforeConnect, AfterConnect, BeforeDisconnect,
-        AfterDisconnect;
+    std::function<void(TDatabase &)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
     // Converts between the program's texts and the connection's bytes.
     QByteArray encode(const QString &text) const;
@@ -87,7 +86,7 @@ private:
     void doDisconnect();
     void checkInactive();
     void attachToSession();
-    void raise(const QString &message) const;
+    [[noreturn]] void raise(const QString &message) const;
     void addRef() { ++m_useCount; }
     void release();
     void registerDataSet(TQuery *query);
@@ -109,6 +108,7 @@ private:
     bool m_sqlBased = false;
     bool m_loading = false;
     bool m_streamedConnected = false;
+    bool m_closing = false;
     int m_useCount = 0;
     QByteArray m_locale;
     engine::DatabaseHandle m_handle = nullptr;

@@ -73,6 +73,7 @@ public:
     void Assign(const TParam &other);
 
 private:
+    friend class TParams;
     void set(TFieldType type, const QVariant &value);
 
     TParams *m_owner;

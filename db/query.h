@@ -78,9 +78,8 @@ public:
     // the engine cannot tell.
     std::int64_t RowsAffected() const { return m_rowsAffected; }
 
+    // A statement is prepared only while an execution or an open cursor runs.
     bool Prepared() const { return m_statement != nullptr; }
-    void Prepare();
-    void UnPrepare();
 
     // While loading, a text change only computes Text; the parameters stay.
     void BeginLoading() { m_loading = true; }
@@ -90,13 +89,12 @@ private:
     friend class TDatabase;
     void sqlChanging();
     void sqlChanged();
-    void raise(const QString &message) const;
+    [[noreturn]] void raise(const QString &message) const;
     void openConnection();
     void closeConnection();
     void prepareStatement(bool forCursor);
     void freeStatement();
     void bindParams();
-    void executeStatement(bool withCursor);
     void createFields();
     void readRow();
     void fetchAndRead(engine::FetchDirection direction);

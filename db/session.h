@@ -68,6 +68,9 @@ public:
     // Lock held while a database of this session opens or closes.
     std::recursive_mutex &lock() { return m_lock; }
 
+protected:
+    void setDefault() { m_default = true; }
+
 private:
     friend class TDatabase;
     friend class TSessionList;

@@ -22,8 +22,7 @@ QStringList readProfileSectionNames(const QString &fileName);
 
 // The key=value pairs of one section in file order (values read as above);
 // empty when the file or the section is missing.
-QList<QPair<QString, QString>> readProfileSection(const QString &section,
-                                                  const QString &fileName);
+QList<QPair<QString, QString>> readProfileSection(const QString &section, const QString &fileName);
 
 // Longest value the reader hands back.
 constexpr int ProfileValueMaxLength = 2047;

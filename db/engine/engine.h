@@ -49,7 +49,7 @@ enum class ShareMode { Shared, Exclusive };
 
 // Properties that can be read or set through getProperty / setProperty.
 namespace prop {
-constexpr std::uint32_t DatabaseDriverType = 0x40002;  // text, read only
+constexpr std::uint32_t DatabaseDriverType = 0x40002; // text, read only
 // Each execution in its own transaction, committed on success and rolled back
 // on failure. The engine works no other way; switching it off is refused.
 constexpr std::uint32_t DatabaseAutoCommit = 0x40004;

@@ -44,9 +44,10 @@ struct IsqlResult {
 
 // Runs isql in a process of its own with script (sent in code page 1250) on its
 // input. database may be empty when the script creates or connects itself.
-IsqlResult runIsql(const QString &script, const QString &database = {},
-                   const QString &user = {}, const QString &password = {},
-                   const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
+IsqlResult
+runIsql(const QString &script, const QString &database = {}, const QString &user = {},
+        const QString &password = {},
+        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
 
 // An embedded database file in a fresh temporary folder, removed with the
 // object. The engine of one process owns an embedded file while it has it open:
@@ -67,8 +68,9 @@ public:
 
     // Writes dir()/dbengine.ini with the alias pointing at this file (a
     // relative SERVER NAME) and returns its path.
-    QString writeEngineConfig(const QString &alias = QStringLiteral("KVT"),
-                              const QString &clientLibrary = QStringLiteral("libfbclient.so.2")) const;
+    QString
+    writeEngineConfig(const QString &alias = QStringLiteral("KVT"),
+                      const QString &clientLibrary = QStringLiteral("libfbclient.so.2")) const;
 
 private:
     QTemporaryDir m_dir;

@@ -1,0 +1,117 @@
+#include "db/engine/error_stack.h"
+
+namespace engine::errors {
+
+namespace {
+thread_local QList<ErrorEntry> errorList;
+thread_local QList<ErrorEntry> warningList;
+} // namespace
+
+void clear()
+{
+    errorList.clear();
+}
+
+void add(Status status, std::int32_t nativeCode, const QByteArray &text)
+{
+    errorList.append(ErrorEntry{status, nativeCode, text.left(128)});
+}
+
+const QList<ErrorEntry> &entries()
+{
+    return errorList;
+}
+
+void clearWarnings()
+{
+    warningList.clear();
+}
+
+void addWarning(std::int32_t nativeCode, const QByteArray &text)
+{
+    warningList.append(ErrorEntry{status::Ok, nativeCode, text});
+}
+
+const QList<ErrorEntry> &warnings()
+{
+    return warningList;
+}
+
+} // namespace engine::errors
+
+namespace engine {
+
+Status errorEntry(int index, ErrorEntry *entry)
+{
+    if (!entry)
+        return status::InvalidParameter;
+    const QList<ErrorEntry> &list = errors::entries();
+    if (index < 1 || index > list.size()) {
+        *entry = ErrorEntry{};
+        return status::Ok;
+    }
+    *entry = list.at(index - 1);
+    return status::Ok;
+}
+
+QList<ErrorEntry> lastWarnings()
+{
+    return errors::warnings();
+}
+
+QByteArray statusText(Status s)
+{
+    switch (s) {
+    case status::Ok:
+        return "Successful completion.";
+    case status::LibraryNotFound:
+        return "The database client library was not found.";
+    case status::LibraryLoadFailed:
+        return "The database client library could not be loaded.";
+    case status::BeginningOfData:
+        return "At beginning of table.";
+    case status::EndOfData:
+        return "At end of table.";
+    case status::NoMemory:
+        return "Insufficient memory for this operation.";
+    case status::InvalidHandle:
+        return "Invalid handle to the function.";
+    case status::InvalidParameter:
+        return "Invalid parameter.";
+    case status::NotSupported:
+        return "Capability not supported.";
+    case status::NotPrepared:
+        return "The statement has not been prepared.";
+    case status::ParameterMismatch:
+        return "The statement's parameters do not match the values given.";
+    case status::TextConversion:
+        return "Text cannot be converted to the connection's character set.";
+    case status::EntryMissing:
+        return "An entry of the database client library is missing.";
+    case status::InitEntryMissing:
+        return "The database client library lacks an entry needed to start.";
+    case status::AlreadyInitialized:
+        return "The database engine is already initialised.";
+    case status::UnknownAlias:
+        return "Unknown database alias.";
+    case status::DuplicateAlias:
+        return "The alias already exists.";
+    case status::UnknownDriver:
+        return "Unknown database driver.";
+    case status::NoServerName:
+        return "The alias names no database (SERVER NAME).";
+    case status::ServerException:
+        return "The database server raised an exception.";
+    case status::NotInitialized:
+        return "The database engine is not initialised.";
+    case status::ServerError:
+        return "The database server reported an error.";
+    case status::LoginFailed:
+        return "Login to the database server failed.";
+    case status::ServerUnavailable:
+        return "The database server cannot be reached.";
+    }
+    return QByteArray();
+}
+
+} // namespace engine

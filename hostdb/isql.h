@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+// The result of one run of the command-line SQL client.
+struct IsqlResult {
+    bool ok = false;  // ran and ended with exit code 0 (no statement failed)
+    QString output;   // what the statements printed
+    QString messages; // error and warning messages
+    QString error;    // why the run failed, for a message to the user
+};
+
+// The path of the command-line SQL client, or an empty text when it is missing.
+QString isqlProgram();
+
+// Runs the client on a script in UTF-8 (connection character set UTF8). With a
+// database path it connects to that file first; otherwise the script creates
+// or connects itself. The script text is fed in pieces by `feed`, which appends
+// to the buffer it is given and returns false when nothing is left; the pieces
+// go to a temporary file, so scripts of hundreds of megabytes stay out of memory.
+IsqlResult runIsql(const std::function<bool(QByteArray &)> &feed, const QString &database = {});
+IsqlResult runIsql(const QString &script, const QString &database = {});
+
+// A text as an SQL string literal in single quotes.
+QString sqlQuoted(const QString &text);
