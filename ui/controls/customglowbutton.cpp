@@ -1,0 +1,1062 @@
+#include "ui/controls/customglowbutton.h"
+
+#include "ui/controls/messagedialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEnterEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolTip>
+#include <exception>
+
+namespace {
+
+int g_glowInterval = 30;
+
+constexpr int kBlendStep = 20;
+const char kDialogKeysName[] = "velmora_glow_dialog_keys";
+
+bool isEnterKey(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// Enter, Escape and Alt+letter are offered to the glow buttons of a window
+// before the window itself sees them, the way a dialog hands its keys to its
+// default, cancel and accelerator buttons. One filter serves each window.
+class GlowDialogKeys : public QObject {
+public:
+    explicit GlowDialogKeys(QWidget *window) : QObject(window)
+    {
+        setObjectName(QLatin1String(kDialogKeysName));
+        window->installEventFilter(this);
+    }
+
+    static void ensure(QWidget *window)
+    {
+        if (!window->findChild<QObject *>(QLatin1String(kDialogKeysName),
+                                          Qt::FindDirectChildrenOnly))
+            new GlowDialogKeys(window);
+    }
+
+    static bool offer(QWidget *window, QKeyEvent *event)
+    {
+        const int key = event->key();
+        const Qt::KeyboardModifiers mods = event->modifiers();
+        const bool dialogKey = isEnterKey(key) || key == Qt::Key_Escape;
+        const bool dialogChar = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
+        if (!dialogKey && !dialogChar)
+            return false;
+        QList<TAdvCustomGlowButton *> buttons;
+        if (auto *self = qobject_cast<TAdvCustomGlowButton *>(window))
+            buttons.append(self);
+        buttons += window->findChildren<TAdvCustomGlowButton *>();
+        // A click may delete buttons, so each is looked at through a guard.
+        QList<QPointer<TAdvCustomGlowButton>> guarded;
+        for (TAdvCustomGlowButton *button : buttons)
+            guarded.append(button);
+        for (const QPointer<TAdvCustomGlowButton> &button : guarded) {
+            if (!button || button->window() != window)
+                continue;
+            if (dialogKey ? button->dialogKey(key, mods) : button->dialogChar(key, mods))
+                return true;
+        }
+        return false;
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched->isWidgetType())
+            return offer(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
+        return false;
+    }
+};
+
+} // namespace
+
+int GlowInterval()
+{
+    return g_glowInterval;
+}
+
+void SetGlowInterval(int milliseconds)
+{
+    g_glowInterval = milliseconds;
+}
+
+QChar CaptionAccelerator(const QString &caption)
+{
+    for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        if (caption[i + 1] == QLatin1Char('&')) {
+            ++i; // "&&" is a literal ampersand
+            continue;
+        }
+        return caption[i + 1];
+    }
+    return {};
+}
+
+TAdvCustomGlowButton::TAdvCustomGlowButton(QWidget *parent)
+    : QWidget(parent), m_appearance(new TGlowButtonAppearance(this))
+{
+    resize(100, 41);
+    setFocusPolicy(Qt::NoFocus);
+    setMouseTracking(true);
+    setAttribute(Qt::WA_Hover, false);
+    m_notesFont = QFont(QStringLiteral("Tahoma"));
+    m_notesFont.setPointSize(8);
+    connect(m_appearance, &TGlowButtonAppearance::OnChange, this, &TAdvCustomGlowButton::changed);
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget *, QWidget *now) { focusChanged(now); });
+    watchWindow();
+}
+
+TAdvCustomGlowButton::~TAdvCustomGlowButton()
+{
+    stopFadeTimer();
+    HideShortCutHint();
+}
+
+void TAdvCustomGlowButton::changed()
+{
+    update();
+}
+
+void TAdvCustomGlowButton::sizeChanged()
+{
+    if (m_autoSize)
+        resize(autoSizeExtent());
+    update();
+}
+
+void TAdvCustomGlowButton::SetAntiAlias(TAntiAlias value)
+{
+    if (m_antiAlias == value)
+        return;
+    m_antiAlias = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetBorderStyle(TBorderStyle value)
+{
+    if (m_borderStyle == value)
+        return;
+    m_borderStyle = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetCaption(const QString &value)
+{
+    if (m_caption == value)
+        return;
+    m_caption = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetFontColor(TColor value)
+{
+    if (m_fontColor == value)
+        return;
+    m_fontColor = value;
+    update();
+}
+
+bool TAdvCustomGlowButton::ParentFont() const
+{
+    return !testAttribute(Qt::WA_SetFont);
+}
+
+void TAdvCustomGlowButton::SetParentFont(bool value)
+{
+    if (value == ParentFont())
+        return;
+    if (value) {
+        setFont(QFont()); // an empty resolve mask hands the font back to the parent
+    } else {
+        QFont own = font();
+        own.setFamilies(own.families().isEmpty() ? QStringList{own.family()} : own.families());
+        setFont(own);
+    }
+}
+
+void TAdvCustomGlowButton::SetFocusType(TFocusType value)
+{
+    if (m_focusType == value)
+        return;
+    m_focusType = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetLayout(TButtonLayout value)
+{
+    if (m_layout == value)
+        return;
+    m_layout = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetImageIndex(int value)
+{
+    if (m_imageIndex == value)
+        return;
+    m_imageIndex = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetImages(const QList<QPixmap> &value)
+{
+    m_images = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetHotImages(const QList<QPixmap> &value)
+{
+    m_hotImages = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetDisabledImages(const QList<QPixmap> &value)
+{
+    m_disabledImages = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetPicture(const QPixmap &value)
+{
+    m_picture = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetHotPicture(const QPixmap &value)
+{
+    m_hotPicture = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetDisabledPicture(const QPixmap &value)
+{
+    m_disabledPicture = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetImageListType(TImageListType value)
+{
+    if (m_imageListType == value)
+        return;
+    m_imageListType = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetMarginVert(int value)
+{
+    if (m_marginVert == value)
+        return;
+    m_marginVert = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetMarginHorz(int value)
+{
+    if (m_marginHorz == value)
+        return;
+    m_marginHorz = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetSpacing(int value)
+{
+    if (m_spacing == value)
+        return;
+    m_spacing = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetRounded(bool value)
+{
+    if (m_rounded == value)
+        return;
+    m_rounded = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetWordWrap(bool value)
+{
+    if (m_wordWrap == value)
+        return;
+    m_wordWrap = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetShowCaption(bool value)
+{
+    if (m_showCaption == value)
+        return;
+    m_showCaption = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetShowDisabled(bool value)
+{
+    if (m_showDisabled == value)
+        return;
+    m_showDisabled = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetTransparent(bool value)
+{
+    if (m_transparent == value)
+        return;
+    m_transparent = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetPosition(TButtonPosition value)
+{
+    if (m_position == value)
+        return;
+    m_position = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetTrimming(TStringTrimming value)
+{
+    if (m_trimming == value)
+        return;
+    m_trimming = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetDropDownButton(bool value)
+{
+    if (m_dropDownButton == value)
+        return;
+    m_dropDownButton = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetDropDownSplit(bool value)
+{
+    if (m_dropDownSplit == value)
+        return;
+    m_dropDownSplit = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetDropDownPosition(TDropDownPosition value)
+{
+    if (m_dropDownPosition == value)
+        return;
+    m_dropDownPosition = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetDropDownDirection(TDropDownDirection value)
+{
+    if (m_dropDownDirection == value)
+        return;
+    m_dropDownDirection = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetDropDownMenu(QMenu *value)
+{
+    m_dropDownMenu = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetDefault(bool value)
+{
+    m_default = value;
+    // Re-evaluate against whatever holds the focus in this window now.
+    QWidget *focus = window()->focusWidget();
+    auto *glow = qobject_cast<TAdvCustomGlowButton *>(focus);
+    m_defaultActive = glow ? glow == this : m_default;
+}
+
+void TAdvCustomGlowButton::SetNotes(const QStringList &value)
+{
+    if (m_notes == value)
+        return;
+    m_notes = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetNotesFont(const QFont &value)
+{
+    m_notesFont = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::ShowShortCutHint()
+{
+    if (m_shortCutHint.isEmpty())
+        return;
+    if (!m_shortCutHintBubble) {
+        auto *bubble = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+        bubble->setAttribute(Qt::WA_DeleteOnClose);
+        bubble->setAttribute(Qt::WA_ShowWithoutActivating);
+        bubble->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; "
+                                             "border: 1px solid #767676; padding: 1px 3px; }"));
+        m_shortCutHintBubble = bubble;
+    }
+    auto *bubble = static_cast<QLabel *>(m_shortCutHintBubble.data());
+    bubble->setText(m_shortCutHint);
+    bubble->adjustSize();
+    const QSize s = bubble->size();
+    QPoint at;
+    switch (m_shortCutHintPos) {
+    case shpLeft:
+        at = QPoint(-s.width() - 2, (height() - s.height()) / 2);
+        break;
+    case shpTop:
+        at = QPoint((width() - s.width()) / 2, -s.height() / 2);
+        break;
+    case shpRight:
+        at = QPoint(width() + 2, (height() - s.height()) / 2);
+        break;
+    case shpBottom:
+        at = QPoint((width() - s.width()) / 2, height() - s.height() / 2);
+        break;
+    }
+    bubble->move(mapToGlobal(at));
+    bubble->show();
+}
+
+void TAdvCustomGlowButton::HideShortCutHint()
+{
+    if (m_shortCutHintBubble)
+        m_shortCutHintBubble->close();
+}
+
+void TAdvCustomGlowButton::SetMaxButtonSizeState(TButtonSizeState value)
+{
+    m_maxSizeState = value;
+    if (m_minSizeState > m_maxSizeState)
+        m_minSizeState = m_maxSizeState;
+    SetButtonSizeState(m_sizeState);
+}
+
+void TAdvCustomGlowButton::SetMinButtonSizeState(TButtonSizeState value)
+{
+    m_minSizeState = value;
+    if (m_maxSizeState < m_minSizeState)
+        m_maxSizeState = m_minSizeState;
+    SetButtonSizeState(m_sizeState);
+}
+
+void TAdvCustomGlowButton::SetButtonSizeState(TButtonSizeState value)
+{
+    value = std::clamp(value, m_minSizeState, m_maxSizeState);
+    if (m_sizeState == value)
+        return;
+    m_sizeState = value;
+    sizeChanged();
+}
+
+void TAdvCustomGlowButton::SetAutoSize(bool value)
+{
+    if (m_autoSize == value)
+        return;
+    m_autoSize = value;
+    sizeChanged();
+}
+
+bool TAdvCustomGlowButton::TabStop() const
+{
+    return focusPolicy() & Qt::TabFocus;
+}
+
+void TAdvCustomGlowButton::SetTabStop(bool value)
+{
+    setFocusPolicy(value ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TAdvCustomGlowButton::SetAction(QAction *value)
+{
+    if (m_action == value)
+        return;
+    if (m_action)
+        disconnect(m_action, nullptr, this, nullptr);
+    m_action = value;
+    if (m_action) {
+        connect(m_action, &QAction::changed, this, [this] {
+            if (!m_action)
+                return;
+            setEnabled(m_action->isEnabled());
+            if (m_action->isCheckable() && m_action->isChecked() != m_down)
+                SetDown(m_action->isChecked());
+            update();
+        });
+        setEnabled(m_action->isEnabled());
+    }
+    sizeChanged();
+}
+
+int TAdvCustomGlowButton::GetVersionNr() const
+{
+    return 0x02010006;
+}
+
+QString TAdvCustomGlowButton::Version() const
+{
+    const unsigned v = unsigned(GetVersionNr());
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(v >> 24)
+        .arg((v >> 16) & 0xFF)
+        .arg((v >> 8) & 0xFF)
+        .arg(v & 0xFF);
+}
+
+void TAdvCustomGlowButton::setWindowModalResult()
+{
+    // Only a window in its modal loop takes a modal result; a plain window
+    // is not closed by one.
+    auto *dialog = qobject_cast<QDialog *>(window());
+    if (!dialog || dialog == static_cast<QWidget *>(this) || !dialog->isModal())
+        return;
+    if (m_modalResult != 0)
+        dialog->done(m_modalResult);
+    else
+        dialog->setResult(0);
+}
+
+void TAdvCustomGlowButton::Click()
+{
+    const QPointer<TAdvCustomGlowButton> self(this);
+    setWindowModalResult();
+    emit internalClicked();
+    if (!self)
+        return;
+    if (m_action)
+        m_action->trigger();
+    else
+        emit OnClick();
+}
+
+void TAdvCustomGlowButton::RepeatTimerTick()
+{
+    if (!m_repeatTimer)
+        return;
+    m_repeatTimer->setInterval(m_repeatPause);
+    if (!(m_pressedGlow && m_buttonHeld))
+        return;
+    try {
+        Click();
+    } catch (...) {
+        if (m_repeatTimer)
+            m_repeatTimer->stop();
+        throw;
+    }
+}
+
+bool TAdvCustomGlowButton::inDropDownPart(const QPoint &pos) const
+{
+    if (!m_dropDownButton)
+        return false;
+    if (m_dropDownPosition == dpRight)
+        return pos.x() >= width() - 14;
+    return pos.y() >= height() - 14;
+}
+
+void TAdvCustomGlowButton::DoDropDown()
+{
+    emit OnDropDown();
+    if (!m_dropDownMenu)
+        return;
+    const QPoint at = m_dropDownDirection == ddDown ? mapToGlobal(QPoint(0, height()))
+                                                    : mapToGlobal(QPoint(width(), 0));
+    const QPointer<TAdvCustomGlowButton> self(this);
+    m_menuOpen = true;
+    update();
+    m_dropDownMenu->exec(at);
+    if (!self)
+        return;
+    m_menuOpen = false;
+    m_pressedGlow = false;
+    m_drawState = m_down ? DrawState::Checked : DrawState::Normal;
+    if (!rect().contains(mapFromGlobal(QCursor::pos())))
+        handleMouseLeave();
+    update();
+}
+
+void TAdvCustomGlowButton::startFadeTimer()
+{
+    if (m_fadeTimerId == 0 && g_glowInterval > 0)
+        m_fadeTimerId = startTimer(g_glowInterval);
+}
+
+void TAdvCustomGlowButton::stopFadeTimer()
+{
+    if (m_fadeTimerId != 0) {
+        killTimer(m_fadeTimerId);
+        m_fadeTimerId = 0;
+    }
+}
+
+void TAdvCustomGlowButton::fadeTick()
+{
+    int *blend = nullptr;
+    if (m_fadeChannel == FadeChannel::Hover)
+        blend = &m_hoverBlend;
+    else if (m_fadeChannel == FadeChannel::Press)
+        blend = &m_pressBlend;
+    if (!blend) {
+        // Nothing left to fade: a timer kept alive here would only repaint
+        // the same look every interval.
+        stopFadeTimer();
+        update();
+        return;
+    }
+    *blend += m_blendStep;
+    const bool overTop = *blend > 100 && m_blendStep > 0;
+    const bool belowZero = *blend < 0 && m_blendStep < 0;
+    if (!overTop && !belowZero) {
+        update();
+        return;
+    }
+    *blend = overTop ? 100 : 0;
+    const bool pressFadedOut = m_fadeChannel == FadeChannel::Press && m_blendStep < 0;
+    m_fadeChannel = FadeChannel::Finished;
+    stopFadeTimer();
+    if (pressFadedOut) {
+        m_pressedGlow = false;
+        m_pressInterrupted = false;
+    }
+}
+
+void TAdvCustomGlowButton::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_fadeTimerId && m_fadeTimerId != 0) {
+        fadeTick();
+        return;
+    }
+    QWidget::timerEvent(event);
+}
+
+void TAdvCustomGlowButton::handleMouseEnter()
+{
+    if (m_mouseInside)
+        return;
+    emit OnMouseEnter();
+    m_hot = true;
+    if (m_pressInterrupted)
+        m_pressedGlow = true;
+    startFadeTimer();
+    if (!m_pressedGlow && m_fadeChannel != FadeChannel::Press) {
+        m_blendStep = kBlendStep;
+        m_fadeChannel = FadeChannel::Hover;
+    }
+    update();
+    m_pointerOver = true;
+    m_mouseInside = true;
+}
+
+void TAdvCustomGlowButton::handleMouseLeave()
+{
+    if (!m_mouseInside)
+        return;
+    emit OnMouseLeave();
+    m_mouseInside = false;
+    m_pointerOver = false;
+    m_hot = false;
+    if (m_pressedGlow && m_buttonHeld) {
+        m_pressedGlow = false;
+        m_blendStep = -kBlendStep;
+        m_fadeChannel = FadeChannel::Hover;
+        m_pressInterrupted = true;
+    } else {
+        m_pressedGlow = false;
+        m_hoverBlend = 100;
+        m_blendStep = -kBlendStep;
+        m_fadeChannel = FadeChannel::Hover;
+    }
+    update();
+    startFadeTimer();
+}
+
+void TAdvCustomGlowButton::reevaluateHover(bool outside)
+{
+    if (!isEnabled() || outside == m_pointerOver)
+        return;
+    m_pointerOver = outside;
+    if (outside)
+        handleMouseLeave();
+    else
+        handleMouseEnter();
+}
+
+void TAdvCustomGlowButton::enterEvent(QEnterEvent *event)
+{
+    handleMouseEnter();
+    QWidget::enterEvent(event);
+}
+
+void TAdvCustomGlowButton::leaveEvent(QEvent *event)
+{
+    handleMouseLeave();
+    QWidget::leaveEvent(event);
+}
+
+void TAdvCustomGlowButton::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    emit OnMouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_dropDownButton && (inDropDownPart(pos) || !m_dropDownSplit || isWholeDropDown())) {
+        m_pressedGlow = true;
+        m_drawState = DrawState::Pressed;
+        repaint();
+        DoDropDown();
+        return;
+    }
+    if (m_repeatClick) {
+        if (!m_repeatTimer) {
+            m_repeatTimer = new QTimer(this);
+            connect(m_repeatTimer, &QTimer::timeout, this, [this] {
+                // A failure must not unwind through the event loop: the timer
+                // is already stopped, so report it the way other unhandled
+                // failures of the window are reported.
+                try {
+                    RepeatTimerTick();
+                } catch (const std::exception &e) {
+                    ShowExceptionMessage(QString::fromLocal8Bit(e.what()));
+                }
+            });
+        }
+        m_repeatTimer->start(m_initRepeatPause);
+    }
+    m_pressedGlow = true;
+    m_buttonHeld = true;
+    startFadeTimer();
+    m_blendStep = kBlendStep;
+    m_fadeChannel = FadeChannel::Press;
+    if (m_style == bsCheck)
+        SetDown(!m_down);
+    if (!m_down) {
+        m_drawState = DrawState::Pressed;
+        update();
+    }
+    m_pressTracking = true;
+    m_clickedByMouse = true;
+}
+
+void TAdvCustomGlowButton::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A fast second click is an ordinary click.
+    mousePressEvent(event);
+}
+
+void TAdvCustomGlowButton::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    m_pointerOver = true;
+    if (m_pressTracking) {
+        const bool inside =
+            pos.x() >= 0 && pos.x() < width() && pos.y() >= 0 && pos.y() <= height();
+        DrawState state = inside ? DrawState::Pressed : DrawState::Normal;
+        if (m_down)
+            state = DrawState::Checked;
+        if (state != m_drawState) {
+            m_drawState = state;
+            update();
+        }
+    }
+    emit OnMouseMove(event->modifiers(), pos.x(), pos.y());
+    // While the button is held the window system keeps the pointer captured
+    // and reports no crossing, so leaving and re-entering are seen here.
+    if (m_buttonHeld) {
+        const bool inside = rect().contains(pos);
+        if (!inside && m_mouseInside)
+            handleMouseLeave();
+        else if (inside && !m_mouseInside)
+            handleMouseEnter();
+    }
+}
+
+void TAdvCustomGlowButton::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) {
+        emit OnMouseUp(event->button(), event->modifiers(), pos.x(), pos.y());
+        return;
+    }
+    const bool inside = rect().contains(pos);
+    m_blendStep = -kBlendStep;
+    m_fadeChannel = FadeChannel::Press;
+    m_buttonHeld = false;
+    m_pressInterrupted = false;
+    startFadeTimer();
+    if (m_repeatTimer)
+        m_repeatTimer->stop();
+
+    const bool tracked = m_pressTracking;
+    if (tracked && m_groupIndex != 0 && m_style == bsButton && inside) {
+        SetDown(!m_down);
+        if (m_down)
+            repaint();
+    }
+
+    const QPointer<TAdvCustomGlowButton> self(this);
+    if (m_clickedByMouse) {
+        m_clickedByMouse = false;
+        if (inside)
+            Click();
+        if (!self)
+            return;
+    }
+
+    if (tracked && m_pressTracking) {
+        m_pressTracking = false;
+        m_drawState = m_down ? DrawState::Checked : DrawState::Normal;
+        m_pointerOver = false;
+        if (inside)
+            update();
+        reevaluateHover(!inside);
+    }
+    emit OnMouseUp(event->button(), event->modifiers(), pos.x(), pos.y());
+}
+
+bool TAdvCustomGlowButton::canTakeFocus() const
+{
+    return isVisible() && isEnabled();
+}
+
+bool TAdvCustomGlowButton::dialogKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    const bool wanted = (isEnterKey(key) && m_defaultActive) || (key == Qt::Key_Escape && m_cancel);
+    if (!wanted || !canTakeFocus())
+        return false;
+    const QPointer<TAdvCustomGlowButton> self(this);
+    if (m_style == bsCheck) {
+        SetDown(!m_down);
+        m_drawState = DrawState::Pressed;
+        repaint();
+    }
+    Click();
+    if (self) {
+        m_drawState = DrawState::Normal;
+        update();
+    }
+    return true;
+}
+
+bool TAdvCustomGlowButton::dialogChar(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ControlModifier))
+        return false;
+    const QChar accel = CaptionAccelerator(m_caption);
+    if (accel.isNull() || key <= 0 || key > 0x10FFFF)
+        return false;
+    const char32_t code = char32_t(key);
+    const QString typed = QString::fromUcs4(&code, 1);
+    if (typed.compare(QString(accel), Qt::CaseInsensitive) != 0 || !canTakeFocus())
+        return false;
+    if (m_dropDownMenu)
+        DoDropDown();
+    else
+        Click();
+    return true;
+}
+
+void TAdvCustomGlowButton::keyPressEvent(QKeyEvent *event)
+{
+    const int key = event->key();
+    emit OnKeyDown(key, event->modifiers());
+    // Enter and Escape go to the window's default and cancel buttons first.
+    if (GlowDialogKeys::offer(window(), event)) {
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_F4 && m_dropDownMenu) {
+        DoDropDown();
+        event->accept();
+        return;
+    }
+    const bool space = key == Qt::Key_Space;
+    if (space || isEnterKey(key)) {
+        m_pressedGlow = true;
+        m_drawState = DrawState::Pressed;
+        repaint();
+        const QPointer<TAdvCustomGlowButton> self(this);
+        emit OnKeyPress(space ? QChar(u' ') : QChar(u'\r'));
+        if (!self)
+            return;
+        setWindowModalResult();
+        if (self)
+            emit OnClick();
+        event->accept();
+        return;
+    }
+    if (!event->text().isEmpty())
+        emit OnKeyPress(event->text().front());
+    QWidget::keyPressEvent(event);
+}
+
+void TAdvCustomGlowButton::keyReleaseEvent(QKeyEvent *event)
+{
+    emit OnKeyUp(event->key(), event->modifiers());
+    m_pressedGlow = false;
+    m_drawState = DrawState::Normal;
+    repaint();
+    QWidget::keyReleaseEvent(event);
+}
+
+void TAdvCustomGlowButton::focusInEvent(QFocusEvent *event)
+{
+    m_focused = true;
+    update();
+    if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
+        emit OnEnter();
+    QWidget::focusInEvent(event);
+}
+
+void TAdvCustomGlowButton::focusOutEvent(QFocusEvent *event)
+{
+    const bool windowOnly =
+        event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+    if (!windowOnly) {
+        m_pressedGlow = false;
+        m_drawState = DrawState::Normal;
+    }
+    m_focused = false;
+    update();
+    if (!windowOnly)
+        emit OnExit();
+    QWidget::focusOutEvent(event);
+}
+
+void TAdvCustomGlowButton::focusChanged(QWidget *now)
+{
+    if (!now || now->window() != window())
+        return;
+    auto *glow = qobject_cast<TAdvCustomGlowButton *>(now);
+    m_defaultActive = glow ? glow == this : m_default;
+}
+
+void TAdvCustomGlowButton::changeEvent(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+        update();
+        break;
+    case QEvent::FontChange:
+        sizeChanged();
+        break;
+    default:
+        break;
+    }
+    QWidget::changeEvent(event);
+}
+
+void TAdvCustomGlowButton::watchWindow()
+{
+    QWidget *w = window();
+    if (w == m_watchedWindow)
+        return;
+    m_watchedWindow = w;
+    GlowDialogKeys::ensure(w);
+}
+
+bool TAdvCustomGlowButton::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        watchWindow();
+        break;
+    case QEvent::ToolTip:
+        if (m_showHint && !m_officeHint.isEmpty()) {
+            QString text = QStringLiteral("<b>%1</b>").arg(m_officeHint.Title.toHtmlEscaped());
+            for (const QString &line : m_officeHint.Notes)
+                text += QStringLiteral("<br>") + line.toHtmlEscaped();
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text, this);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TAdvCustomGlowButton::SetDown(bool value)
+{
+    if (m_groupIndex == 0 && m_style == bsButton)
+        value = false;
+    if (m_style == bsCheck) {
+        m_down = value;
+        m_drawState = value ? DrawState::Pressed : DrawState::Normal;
+        repaint();
+        return;
+    }
+    if (value == m_down || (m_down && !m_allowAllUp))
+        return;
+    m_down = value;
+    if (value) {
+        if (m_drawState == DrawState::Normal)
+            update();
+        m_drawState = DrawState::Checked;
+        const bool actionOwnsCheck = m_action && m_action->isCheckable();
+        if (!actionOwnsCheck && parentWidget()) {
+            const auto siblings =
+                parentWidget()->findChildren<TAdvCustomGlowButton *>(Qt::FindDirectChildrenOnly);
+            for (TAdvCustomGlowButton *sibling : siblings)
+                sibling->buttonPressed(m_groupIndex, this);
+        }
+    } else {
+        m_drawState = DrawState::Normal;
+        repaint();
+    }
+}
+
+void TAdvCustomGlowButton::buttonPressed(int groupIndex, TAdvCustomGlowButton *sender)
+{
+    if (groupIndex != m_groupIndex || sender == this || !sender->m_down || !m_down)
+        return;
+    m_down = false;
+    m_drawState = DrawState::Normal;
+    update();
+}
+
+void TAdvCustomGlowButton::SetGroupIndex(int value)
+{
+    if (m_groupIndex == value)
+        return;
+    m_groupIndex = value;
+    update();
+}
+
+void TAdvCustomGlowButton::SetAllowAllUp(bool value)
+{
+    m_allowAllUp = value;
+}
+
+void TAdvCustomGlowButton::SetStyle(TAdvButtonStyle value)
+{
+    if (m_style == value)
+        return;
+    m_style = value;
+    update();
+}
+
+bool TAdvCustomGlowButton::drawFocusFrameWanted() const
+{
+    return m_focused && (m_focusType == ftBorder || m_focusType == ftHotBorder);
+}
+
+QSize TAdvCustomGlowButton::sizeHint() const
+{
+    return m_autoSize ? autoSizeExtent() : QSize(100, 41);
+}

@@ -1,0 +1,393 @@
+#pragma once
+
+#include "platform/color.h"
+#include "ui/controls/glowappearance.h"
+#include "ui/controls/glowtypes.h"
+
+#include <QFont>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class QAction;
+
+class QPainter;
+class QTimer;
+
+// Extra information shown as a rich tooltip while the pointer rests on a button.
+struct TAdvHintInfo {
+    QString Title;
+    QStringList Notes;
+    bool ShowHelp = false;
+    bool isEmpty() const { return Title.isEmpty() && Notes.isEmpty(); }
+};
+
+// A push button that paints itself: a two-half gradient body, a thin rounded
+// border, an optional focus frame and an anti-aliased caption. Its looks
+// (normal, hot, pressed, checked, disabled) blend into each other over a few
+// timer ticks. TAdvGlowButton publishes the down/group/check part.
+class TAdvCustomGlowButton : public QWidget {
+    Q_OBJECT
+
+public:
+    enum TBorderStyle { bsNone, bsSingle };
+
+    // The look the state machine asks for; the values are those of the
+    // original state word, which the colour choice tests bit by bit.
+    enum class DrawState { Normal = 0, Disabled = 1, Pressed = 2, Checked = 4 };
+    // Which blend the fade timer drives.
+    enum class FadeChannel { Hover, Press, Finished };
+
+    explicit TAdvCustomGlowButton(QWidget *parent = nullptr);
+    ~TAdvCustomGlowButton() override;
+
+    TGlowButtonAppearance *Appearance() const { return m_appearance; }
+    void SetAppearance(const TGlowButtonAppearance &value) { m_appearance->Assign(value); }
+
+    TAntiAlias AntiAlias() const { return m_antiAlias; }
+    void SetAntiAlias(TAntiAlias value);
+    TBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TBorderStyle value);
+    QString Caption() const { return m_caption; }
+    void SetCaption(const QString &value);
+    // The font colour (the widget's QFont carries no colour).
+    TColor FontColor() const { return m_fontColor; }
+    void SetFontColor(TColor value);
+    // True while the widget takes its font from its parent.
+    bool ParentFont() const;
+    void SetParentFont(bool value);
+    TFocusType FocusType() const { return m_focusType; }
+    void SetFocusType(TFocusType value);
+    TButtonLayout Layout() const { return m_layout; }
+    void SetLayout(TButtonLayout value);
+
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int value);
+    QList<QPixmap> Images() const { return m_images; }
+    void SetImages(const QList<QPixmap> &value);
+    QList<QPixmap> HotImages() const { return m_hotImages; }
+    void SetHotImages(const QList<QPixmap> &value);
+    QList<QPixmap> DisabledImages() const { return m_disabledImages; }
+    void SetDisabledImages(const QList<QPixmap> &value);
+    QPixmap Picture() const { return m_picture; }
+    void SetPicture(const QPixmap &value);
+    QPixmap HotPicture() const { return m_hotPicture; }
+    void SetHotPicture(const QPixmap &value);
+    QPixmap DisabledPicture() const { return m_disabledPicture; }
+    void SetDisabledPicture(const QPixmap &value);
+    // ipActionList takes the image from the linked action's icon.
+    TImageListType ImageListType() const { return m_imageListType; }
+    void SetImageListType(TImageListType value);
+
+    int MarginVert() const { return m_marginVert; }
+    void SetMarginVert(int value);
+    int MarginHorz() const { return m_marginHorz; }
+    void SetMarginHorz(int value);
+    int Spacing() const { return m_spacing; }
+    void SetSpacing(int value);
+    bool Rounded() const { return m_rounded; }
+    void SetRounded(bool value);
+    bool WordWrap() const { return m_wordWrap; }
+    void SetWordWrap(bool value);
+    bool ShowCaption() const { return m_showCaption; }
+    void SetShowCaption(bool value);
+    bool ShowDisabled() const { return m_showDisabled; }
+    void SetShowDisabled(bool value);
+    bool Transparent() const { return m_transparent; }
+    void SetTransparent(bool value);
+    TButtonPosition Position() const { return m_position; }
+    void SetPosition(TButtonPosition value);
+    TStringTrimming Trimming() const { return m_trimming; }
+    void SetTrimming(TStringTrimming value);
+
+    bool RepeatClick() const { return m_repeatClick; }
+    void SetRepeatClick(bool value) { m_repeatClick = value; }
+    int InitRepeatPause() const { return m_initRepeatPause; }
+    void SetInitRepeatPause(int value) { m_initRepeatPause = value; }
+    int RepeatPause() const { return m_repeatPause; }
+    void SetRepeatPause(int value) { m_repeatPause = value; }
+
+    bool DropDownButton() const { return m_dropDownButton; }
+    void SetDropDownButton(bool value);
+    bool DropDownSplit() const { return m_dropDownSplit; }
+    void SetDropDownSplit(bool value);
+    TDropDownPosition DropDownPosition() const { return m_dropDownPosition; }
+    void SetDropDownPosition(TDropDownPosition value);
+    TDropDownDirection DropDownDirection() const { return m_dropDownDirection; }
+    void SetDropDownDirection(TDropDownDirection value);
+    // Cleared by itself when the menu is destroyed.
+    QMenu *DropDownMenu() const { return m_dropDownMenu; }
+    void SetDropDownMenu(QMenu *value);
+
+    int ModalResult() const { return m_modalResult; }
+    void SetModalResult(int value) { m_modalResult = value; }
+    // Enter presses a Default button while the focus is on a control that is
+    // not a glow button; Escape presses a Cancel button.
+    bool Default() const { return m_default; }
+    void SetDefault(bool value);
+    bool Cancel() const { return m_cancel; }
+    void SetCancel(bool value) { m_cancel = value; }
+
+    QStringList Notes() const { return m_notes; }
+    void SetNotes(const QStringList &value);
+    QFont NotesFont() const { return m_notesFont; }
+    void SetNotesFont(const QFont &value);
+    QString ShortCutHint() const { return m_shortCutHint; }
+    void SetShortCutHint(const QString &value) { m_shortCutHint = value; }
+    TShortCutHintPos ShortCutHintPos() const { return m_shortCutHintPos; }
+    void SetShortCutHintPos(TShortCutHintPos value) { m_shortCutHintPos = value; }
+    // Shows the shortcut hint as a small bubble beside the button until hidden.
+    void ShowShortCutHint();
+    void HideShortCutHint();
+    TAdvHintInfo OfficeHint() const { return m_officeHint; }
+    void SetOfficeHint(const TAdvHintInfo &value) { m_officeHint = value; }
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool value) { m_showHint = value; }
+
+    TButtonSizeState MaxButtonSizeState() const { return m_maxSizeState; }
+    void SetMaxButtonSizeState(TButtonSizeState value);
+    TButtonSizeState MinButtonSizeState() const { return m_minSizeState; }
+    void SetMinButtonSizeState(TButtonSizeState value);
+    // The size state the button is shown in, kept between the two limits.
+    TButtonSizeState ButtonSizeState() const { return m_sizeState; }
+    void SetButtonSizeState(TButtonSizeState value);
+
+    bool AutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool value);
+
+    // Skipped by Tab and not focused by a click unless set; a window can
+    // still give the focus to the button with setFocus().
+    bool TabStop() const;
+    void SetTabStop(bool value);
+
+    // A linked action is triggered by a click instead of OnClick.
+    QAction *Action() const { return m_action; }
+    void SetAction(QAction *value);
+
+    QString Version() const;
+    virtual int GetVersionNr() const;
+
+    // Sets the window's modal result, fires the internal notification, then
+    // triggers the action or OnClick.
+    virtual void Click();
+    // One tick of the repeat timer; a failing click stops the timer first.
+    virtual void RepeatTimerTick();
+    // Opens the drop-down menu, if any, below or beside the button.
+    void DoDropDown();
+
+    // Run-time state, read by the painting and by tests.
+    DrawState drawState() const { return m_drawState; }
+    bool isMouseInside() const { return m_mouseInside; }
+    bool isPointerOver() const { return m_pointerOver; }
+    bool isHot() const { return m_hot; }
+    bool hasFocusLook() const { return m_focused; }
+    bool isDefaultActive() const { return m_defaultActive; }
+    bool isPressTracking() const { return m_pressTracking; }
+    bool isButtonHeld() const { return m_buttonHeld; }
+    bool isPressedGlow() const { return m_pressedGlow; }
+    bool isPressInterrupted() const { return m_pressInterrupted; }
+    int hoverBlend() const { return m_hoverBlend; }
+    int pressBlend() const { return m_pressBlend; }
+    int blendStep() const { return m_blendStep; }
+    FadeChannel fadeChannel() const { return m_fadeChannel; }
+    bool hasFadeTimer() const { return m_fadeTimerId != 0; }
+    bool hasRepeatTimer() const { return m_repeatTimer != nullptr; }
+
+    // One tick of the fade: what the fade timer runs every glow interval.
+    void fadeTick();
+
+    // Offers a dialog key (Enter, Escape) to this button; true when consumed.
+    bool dialogKey(int key, Qt::KeyboardModifiers modifiers);
+    // Offers an Alt+character to this button; true when it was its accelerator.
+    bool dialogChar(int key, Qt::KeyboardModifiers modifiers);
+
+    // The colours one paint uses; see chooseColors().
+    struct ColorSet {
+        TColor color = clNone;
+        TColor colorTo = clNone;
+        TColor mirror = clNone;
+        TColor mirrorTo = clNone;
+        TColor border = clNone;
+        TGDIPGradient gradient = ggVertical;
+        TGDIPGradient gradientMirror = ggVertical;
+    };
+    // Picks the colour set of the current state, blended while a fade runs.
+    // Normalises the draw state first, as every paint does.
+    ColorSet chooseColors();
+    // The colour the caption is drawn in now.
+    TColor captionColor() const;
+    // The font the caption is drawn in.
+    QFont captionFont() const;
+    // The size auto size would give the button now.
+    QSize autoSizeExtent() const;
+
+    QSize sizeHint() const override;
+
+signals:
+    void OnClick();
+    void OnEnter();
+    void OnExit();
+    void OnKeyDown(int key, Qt::KeyboardModifiers modifiers);
+    void OnKeyUp(int key, Qt::KeyboardModifiers modifiers);
+    void OnKeyPress(QChar key);
+    void OnMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void OnMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    void OnMouseMove(Qt::KeyboardModifiers modifiers, int x, int y);
+    void OnMouseEnter();
+    void OnMouseLeave();
+    void OnDrawButton(TAdvCustomGlowButton *sender, QPainter *canvas, const QRect &rect,
+                      TGlowButtonState state);
+    void OnDropDown();
+    // Fired by Click() only, not by the keyboard's direct OnClick; for
+    // containers that need to know of real clicks.
+    void internalClicked();
+
+protected:
+    // Down/group/check state; TAdvGlowButton publishes these.
+    bool Down() const { return m_down; }
+    void SetDown(bool value);
+    int GroupIndex() const { return m_groupIndex; }
+    void SetGroupIndex(int value);
+    bool AllowAllUp() const { return m_allowAllUp; }
+    void SetAllowAllUp(bool value);
+    TAdvButtonStyle Style() const { return m_style; }
+    void SetStyle(TAdvButtonStyle value);
+
+    // Whether the whole button is a drop-down part.
+    virtual bool isWholeDropDown() const { return false; }
+    virtual bool drawBorderWanted() const { return m_borderStyle == bsSingle; }
+    virtual bool drawFocusFrameWanted() const;
+    // Hooks for descendants, called before and after the body is drawn.
+    virtual void beforeDraw(QPainter &) {}
+    virtual void afterDraw(QPainter &) {}
+
+    // Paints the whole button into a painter of the client size.
+    void paintButton(QPainter &painter);
+
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    friend class GlowDialogKeys;
+
+    void handleMouseEnter();
+    void handleMouseLeave();
+    void reevaluateHover(bool outside);
+    void startFadeTimer();
+    void stopFadeTimer();
+    void setWindowModalResult();
+    void buttonPressed(int groupIndex, TAdvCustomGlowButton *sender);
+    void focusChanged(QWidget *now);
+    void watchWindow();
+    bool canTakeFocus() const;
+    bool inDropDownPart(const QPoint &pos) const;
+    void changed();
+    void sizeChanged();
+
+    // Painting parts (glowbuttonpaint.cpp).
+    QString displayCaption() const;
+    QPixmap currentImage() const;
+    QSize contentSize(const QString &caption, const QFont &font) const;
+    void drawBody(QPainter &painter, const QRect &r, const ColorSet &set);
+    void drawBorderAndFocus(QPainter &painter, const QRect &r, const ColorSet &set);
+    void drawContent(QPainter &painter, const QRect &r);
+    void drawDropDownPart(QPainter &painter, const QRect &r, const ColorSet &set);
+    bool showsTransparent() const;
+
+    TGlowButtonAppearance *m_appearance;
+    TAntiAlias m_antiAlias = aaClearType;
+    TBorderStyle m_borderStyle = bsSingle;
+    QString m_caption;
+    TColor m_fontColor = clWindowText;
+    TFocusType m_focusType = ftBorder;
+    TButtonLayout m_layout = blGlyphLeft;
+    int m_imageIndex = -1;
+    QList<QPixmap> m_images;
+    QList<QPixmap> m_hotImages;
+    QList<QPixmap> m_disabledImages;
+    QPixmap m_picture;
+    QPixmap m_hotPicture;
+    QPixmap m_disabledPicture;
+    TImageListType m_imageListType = ipActionList;
+    int m_marginVert = 1;
+    int m_marginHorz = 1;
+    int m_spacing = 2;
+    bool m_rounded = true;
+    bool m_wordWrap = true;
+    bool m_showCaption = true;
+    bool m_showDisabled = true;
+    bool m_transparent = false;
+    TButtonPosition m_position = bpStandalone;
+    TStringTrimming m_trimming = StringTrimmingNone;
+    bool m_repeatClick = false;
+    int m_initRepeatPause = 400;
+    int m_repeatPause = 100;
+    bool m_dropDownButton = false;
+    bool m_dropDownSplit = true;
+    TDropDownPosition m_dropDownPosition = dpRight;
+    TDropDownDirection m_dropDownDirection = ddDown;
+    QPointer<QMenu> m_dropDownMenu;
+    int m_modalResult = 0;
+    bool m_default = false;
+    bool m_cancel = false;
+    QStringList m_notes;
+    QFont m_notesFont;
+    QString m_shortCutHint;
+    TShortCutHintPos m_shortCutHintPos = shpTop;
+    QPointer<QWidget> m_shortCutHintBubble;
+    TAdvHintInfo m_officeHint;
+    bool m_showHint = false;
+    TButtonSizeState m_maxSizeState = bsLarge;
+    TButtonSizeState m_minSizeState = bsGlyph;
+    TButtonSizeState m_sizeState = bsLarge;
+    bool m_autoSize = false;
+    QPointer<QAction> m_action;
+
+    bool m_down = false;
+    int m_groupIndex = 0;
+    bool m_allowAllUp = false;
+    TAdvButtonStyle m_style = bsButton;
+
+    DrawState m_drawState = DrawState::Normal;
+    bool m_mouseInside = false;
+    bool m_pointerOver = false;
+    bool m_hot = false;
+    bool m_focused = false;
+    bool m_defaultActive = false;
+    bool m_pressTracking = false;
+    bool m_buttonHeld = false;
+    bool m_pressedGlow = false;
+    bool m_pressInterrupted = false;
+    int m_hoverBlend = 0;
+    int m_pressBlend = 0;
+    int m_blendStep = 20;
+    FadeChannel m_fadeChannel = FadeChannel::Finished;
+    int m_fadeTimerId = 0;
+    QTimer *m_repeatTimer = nullptr;
+    bool m_clickedByMouse = false;
+    bool m_painting = false;
+    bool m_menuOpen = false;
+    QPointer<QWidget> m_watchedWindow;
+};
+
+// The fade interval of every glow button in milliseconds (30 unless changed).
+// Zero or less switches the fades off: looks then change at once.
+int GlowInterval();
+void SetGlowInterval(int milliseconds);
+
+// The letter after a single "&" in a caption, or a null character.
+QChar CaptionAccelerator(const QString &caption);

@@ -1,0 +1,3 @@
+#include "ui/controls/glowbutton.h"
+
+TAdvGlowButton::TAdvGlowButton(QWidget *parent) : TAdvCustomGlowButton(parent) {}
