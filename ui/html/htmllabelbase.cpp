@@ -1,0 +1,630 @@
+#include "ui/html/htmllabelbase.h"
+
+#include "platform/canvaspainter.h"
+#include "ui/html/htmlmarkup.h"
+
+#include <QCursor>
+#include <QDesktopServices>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QUrl>
+
+namespace {
+
+// A probe point no text ever reaches.
+constexpr int kFarAway = -(1 << 24);
+
+void fillRing(Canvas &canvas, const CanvasRect &outer, const CanvasRect &inner, TColor color)
+{
+    canvas.fillSolid({outer.left, outer.top, outer.right, inner.top}, color);
+    canvas.fillSolid({outer.left, inner.bottom, outer.right, outer.bottom}, color);
+    canvas.fillSolid({outer.left, inner.top, inner.left, inner.bottom}, color);
+    canvas.fillSolid({inner.right, inner.top, outer.right, inner.bottom}, color);
+}
+
+CanvasRect shrunk(const CanvasRect &r, int by)
+{
+    return {r.left + by, r.top + by, r.right - by, r.bottom - by};
+}
+
+} // namespace
+
+HTMLLabelBase::HTMLLabelBase(QWidget *parent) : QWidget(parent)
+{
+    setMouseTracking(true);
+    m_lines.setOnChange([this] { TextChanged(); });
+    if (parent)
+        parent->installEventFilter(this);
+}
+
+HTMLLabelBase::~HTMLLabelBase()
+{
+    m_lines.setOnChange({});
+}
+
+void HTMLLabelBase::setHTMLText(const QStringList &lines)
+{
+    // A whole list arrives as one line: its line ends are dropped.
+    QString text = lines.join(QString());
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    m_lines.setLines({text});
+}
+
+void HTMLLabelBase::setHTMLText(const QString &text)
+{
+    setHTMLText(QStringList{text});
+}
+
+CanvasFont HTMLLabelBase::Font() const
+{
+    return CanvasFont::fromQFont(font(), m_fontColor);
+}
+
+void HTMLLabelBase::setFont(const CanvasFont &f)
+{
+    m_fontColor = f.color;
+    QWidget::setFont(f.toQFont());
+    fontChanged();
+}
+
+void HTMLLabelBase::setFontColor(TColor color)
+{
+    if (m_fontColor == color)
+        return;
+    m_fontColor = color;
+    fontChanged();
+}
+
+void HTMLLabelBase::fontChanged()
+{
+    update();
+}
+
+void HTMLLabelBase::setColor(TColor color)
+{
+    if (m_color == color)
+        return;
+    m_color = color;
+    update();
+}
+
+void HTMLLabelBase::setTransparent(bool transparent)
+{
+    if (m_transparent == transparent)
+        return;
+    m_transparent = transparent;
+    update();
+}
+
+void HTMLLabelBase::setURLColor(TColor color)
+{
+    if (m_urlColor == color)
+        return;
+    m_urlColor = color;
+    update();
+}
+
+void HTMLLabelBase::setImages(ImageList *images)
+{
+    if (m_images == images)
+        return;
+    if (m_images)
+        disconnect(m_images, nullptr, this, nullptr);
+    m_images = images;
+    if (images) {
+        connect(images, &ImageList::changed, this, &HTMLLabelBase::imagesChanged);
+        connect(images, &QObject::destroyed, this, &HTMLLabelBase::imagesChanged);
+    }
+    imagesChanged();
+}
+
+void HTMLLabelBase::imagesChanged()
+{
+    update();
+}
+
+void HTMLLabelBase::setPictureContainer(TPictureContainer *container)
+{
+    if (m_container == container)
+        return;
+    if (m_container)
+        disconnect(m_container, nullptr, this, nullptr);
+    m_container = container;
+    if (container) {
+        connect(container, &TPictureContainer::changed, this, qOverload<>(&QWidget::update));
+        connect(container, &QObject::destroyed, this, qOverload<>(&QWidget::update));
+    }
+    update();
+}
+
+void HTMLLabelBase::setGradientType(LabelGradient type)
+{
+    if (m_gradientType == type)
+        return;
+    m_gradientType = type;
+    update();
+}
+
+void HTMLLabelBase::setColorTo(TColor color)
+{
+    if (m_colorTo == color)
+        return;
+    m_colorTo = color;
+    update();
+}
+
+void HTMLLabelBase::setLineWidth(int width)
+{
+    if (m_lineWidth == width)
+        return;
+    m_lineWidth = width;
+    update();
+}
+
+void HTMLLabelBase::setBevelInner(LabelBevel bevel)
+{
+    if (m_bevelInner == bevel)
+        return;
+    m_bevelInner = bevel;
+    update();
+}
+
+void HTMLLabelBase::setBevelOuter(LabelBevel bevel)
+{
+    if (m_bevelOuter == bevel)
+        return;
+    m_bevelOuter = bevel;
+    update();
+}
+
+void HTMLLabelBase::setBevelWidth(int width)
+{
+    width = std::max(0, width);
+    if (m_bevelWidth == width)
+        return;
+    m_bevelWidth = width;
+    update();
+}
+
+void HTMLLabelBase::setBorderWidth(int width)
+{
+    width = std::max(0, width);
+    if (m_borderWidth == width)
+        return;
+    m_borderWidth = width;
+    update();
+}
+
+void HTMLLabelBase::setBorderStyle(LabelBorder style)
+{
+    if (m_borderStyle == style)
+        return;
+    m_borderStyle = style;
+    update();
+}
+
+void HTMLLabelBase::setBorderColor(TColor color)
+{
+    if (m_borderColor == color)
+        return;
+    m_borderColor = color;
+    update();
+}
+
+void HTMLLabelBase::setAutoSizing(bool autoSizing)
+{
+    m_autoSizing = autoSizing;
+    if (autoSizing) {
+        // A docked label starts small across its docking edge and grows to its text.
+        if (m_align == alLeft || m_align == alRight)
+            resize(6, height());
+        else if (m_align == alTop || m_align == alBottom)
+            resize(width(), 6);
+    }
+    update();
+}
+
+void HTMLLabelBase::setAutoSizeType(LabelAutoSize type)
+{
+    m_autoSizeType = type;
+    setAutoSizing(m_autoSizing);
+}
+
+void HTMLLabelBase::setVAlignment(LabelVAlign alignment)
+{
+    if (m_vAlignment == alignment)
+        return;
+    m_vAlignment = alignment;
+    update();
+}
+
+void HTMLLabelBase::setEllipsis(bool ellipsis)
+{
+    if (m_ellipsis == ellipsis)
+        return;
+    m_ellipsis = ellipsis;
+    update();
+}
+
+void HTMLLabelBase::setLineSpacing(int spacing)
+{
+    if (m_lineSpacing == spacing)
+        return;
+    m_lineSpacing = spacing;
+    update();
+}
+
+void HTMLLabelBase::setShadowColor(TColor color)
+{
+    if (m_shadowColor == color)
+        return;
+    m_shadowColor = color;
+    update();
+}
+
+void HTMLLabelBase::setShadowOffset(int offset)
+{
+    if (m_shadowOffset == offset)
+        return;
+    m_shadowOffset = offset;
+    update();
+}
+
+void HTMLLabelBase::setAlign(LabelAlign align)
+{
+    m_align = align;
+    placeInParent();
+    if (m_autoSizing)
+        setAutoSizing(true);
+}
+
+// Docks the label against its parent's client area.
+void HTMLLabelBase::placeInParent()
+{
+    QWidget *p = parentWidget();
+    if (!p || m_align == alNone)
+        return;
+    const int pw = p->width();
+    const int ph = p->height();
+    switch (m_align) {
+    case alNone:
+        break;
+    case alTop:
+        setGeometry(0, 0, pw, height());
+        break;
+    case alBottom:
+        setGeometry(0, ph - height(), pw, height());
+        break;
+    case alLeft:
+        setGeometry(0, 0, width(), ph);
+        break;
+    case alRight:
+        setGeometry(pw - width(), 0, width(), ph);
+        break;
+    case alClient:
+        setGeometry(0, 0, pw, ph);
+        break;
+    }
+}
+
+bool HTMLLabelBase::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == parentWidget() && e->type() == QEvent::Resize)
+        placeInParent();
+    return QWidget::eventFilter(watched, e);
+}
+
+QString HTMLLabelBase::Version() const
+{
+    const quint32 v = VersionNr();
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg((v >> 24) & 0xFF)
+        .arg((v >> 16) & 0xFF)
+        .arg((v >> 8) & 0xFF)
+        .arg(v & 0xFF);
+}
+
+QString HTMLLabelBase::GetDisplayText()
+{
+    return m_lines.joined(QStringLiteral(" "));
+}
+
+bool HTMLLabelBase::openLinkTarget(const QString &anchor)
+{
+    if (!anchor.contains(QLatin1StringView("://")) &&
+        !anchor.contains(QLatin1StringView("mailto:")))
+        return false;
+    QDesktopServices::openUrl(QUrl(anchor));
+    return true;
+}
+
+void HTMLLabelBase::AnchorClick(const QString &anchor)
+{
+    if (OnAnchorClick)
+        OnAnchorClick(this, anchor);
+    openLinkTarget(anchor);
+}
+
+void HTMLLabelBase::TextChanged()
+{
+    m_cache.clearPictures();
+    update();
+}
+
+bool HTMLLabelBase::PaintHTML(Canvas &canvas, const QString &text, const CanvasRect &rect,
+                              HTMLRenderParams params, HTMLRenderResult &result)
+{
+    params.lineSpacing = m_lineSpacing;
+    params.pictureContainer = m_container;
+    params.pictureCache = &m_cache;
+    params.images = m_images;
+    params.wordWrap = !m_ellipsis;
+    return RenderHTMLText(canvas, text, rect, params, result);
+}
+
+void HTMLLabelBase::storeTextSize(const HTMLRenderResult &result)
+{
+    m_textWidth = result.width;
+    m_textHeight = result.height;
+}
+
+QPoint HTMLLabelBase::probePoint() const
+{
+    if (!underMouse())
+        return {kFarAway, kFarAway};
+    return mapFromGlobal(QCursor::pos());
+}
+
+HTMLRenderParams HTMLLabelBase::drawingParams() const
+{
+    HTMLRenderParams p;
+    const QPoint probe = probePoint();
+    p.probeX = probe.x();
+    p.probeY = probe.y();
+    p.hoverAnchor = m_hoverAnchor;
+    p.hoverStyling = m_hover;
+    p.linkColor = m_urlColor;
+    p.hoverBackground = m_hoverColor;
+    p.hoverTextColor = m_hoverFontColor;
+    p.shadowColor = m_shadowColor;
+    p.shadowOffset = m_shadowOffset;
+    return p;
+}
+
+CanvasRect HTMLLabelBase::paintFrame(Canvas &canvas)
+{
+    const CanvasRect client{0, 0, width(), height()};
+    const int bands = client.width() / 4;
+    const bool lineKind = m_gradientType == gtBottomLine || m_gradientType == gtCenterLine ||
+                          m_gradientType == gtTopLine;
+    if (!m_transparent) {
+        if (m_colorTo == clNone || lineKind)
+            canvas.fillSolid(client, m_color);
+        else
+            DrawHTMLGradient(canvas, m_color, m_colorTo, bands, client,
+                             m_gradientType == gtFullHorizontal);
+    }
+    if (lineKind && m_lineWidth > 0) {
+        CanvasRect band = client;
+        if (m_gradientType == gtBottomLine)
+            band.top = client.bottom - m_lineWidth;
+        else if (m_gradientType == gtCenterLine)
+            band.top += (client.height() - m_lineWidth) / 2;
+        band.bottom = band.top + m_lineWidth;
+        DrawHTMLGradient(canvas, m_color, m_colorTo == clNone ? m_color : m_colorTo, bands, band,
+                         true);
+    }
+    canvas.setFont(Font());
+
+    CanvasRect r = client;
+    auto bevel = [&](LabelBevel kind) {
+        if (kind == bvNone || m_bevelWidth <= 0)
+            return;
+        const TColor topLeft = kind == bvLowered ? clBtnShadow : clBtnHighlight;
+        const TColor bottomRight = kind == bvLowered ? clBtnHighlight : clBtnShadow;
+        const int w = m_bevelWidth;
+        canvas.fillSolid({r.left, r.top, r.right, r.top + w}, topLeft);
+        canvas.fillSolid({r.left, r.top, r.left + w, r.bottom}, topLeft);
+        canvas.fillSolid({r.left, r.bottom - w, r.right, r.bottom}, bottomRight);
+        canvas.fillSolid({r.right - w, r.top, r.right, r.bottom}, bottomRight);
+        r = shrunk(r, w);
+    };
+    bevel(m_bevelOuter);
+    if (m_borderWidth > 0) {
+        const CanvasRect inner = shrunk(r, m_borderWidth);
+        fillRing(canvas, r, inner, m_color);
+        r = inner;
+    }
+    bevel(m_bevelInner);
+    const bool single = m_borderStyle == bsSingle;
+    if (single && m_borderWidth > 0 && m_borderColor != clNone)
+        fillRing(canvas, shrunk(r, -m_borderWidth), r, m_borderColor);
+    if (m_bevelInner != bvNone || m_bevelOuter != bvNone)
+        r = shrunk(r, m_bevelWidth);
+    if (single)
+        r = shrunk(r, (m_borderWidth + 1) / 2);
+    return r;
+}
+
+bool HTMLLabelBase::HitTest(int x, int y, QString &anchor, CanvasRect *hoverRect)
+{
+    CanvasRect r{0, 0, width(), height()};
+    if (m_bevelInner != bvNone || m_bevelOuter != bvNone)
+        r = shrunk(r, m_bevelWidth);
+    r = shrunk(r, m_borderWidth);
+    PainterCanvas canvas;
+    canvas.setFont(Font());
+    canvas.setBrushColor(m_color);
+    const QString text = GetDisplayText();
+
+    HTMLRenderParams p;
+    p.probeX = kFarAway;
+    p.probeY = kFarAway;
+    p.hoverAnchor = m_hoverAnchor;
+    p.hoverStyling = m_hover;
+    p.linkColor = clWhite;
+    p.shadowColor = m_shadowColor;
+    p.shadowOffset = m_shadowOffset;
+    p.measureOnly = true;
+    if (m_vAlignment != tvaTop) {
+        HTMLRenderResult sized;
+        PaintHTML(canvas, text, r, p, sized);
+        if (sized.height < height()) {
+            if (m_vAlignment == tvaCenter)
+                r.top += (r.bottom - r.top - sized.height) / 2;
+            else
+                r.top = r.bottom - sized.height;
+        }
+    }
+    p.probeX = x;
+    p.probeY = y;
+    HTMLRenderResult result;
+    result.hoverRect = m_hoverRect;
+    const bool over = PaintHTML(canvas, text, r, p, result);
+    m_hoverAnchor = result.mouseAnchor;
+    if (hoverRect)
+        *hoverRect = result.hoverRect;
+    if (!over) {
+        m_hoverAnchor = -1;
+        anchor.clear();
+        return false;
+    }
+    anchor = result.anchorValue;
+    return true;
+}
+
+void HTMLLabelBase::invalidate(const CanvasRect &r)
+{
+    if (!r.isEmpty())
+        update(r.toQRect());
+}
+
+void HTMLLabelBase::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPoint at = e->position().toPoint();
+    QString anchor;
+    CanvasRect rect;
+    const bool over = HitTest(at.x(), at.y(), anchor, &rect);
+    const bool handCursor =
+        testAttribute(Qt::WA_SetCursor) && cursor().shape() == Qt::PointingHandCursor;
+    if (over) {
+        if ((anchor != m_lastAnchor || rect != m_hoverRect || m_hoverAnchor == -1) && m_hover &&
+            !m_hoverRect.isEmpty())
+            invalidate(m_hoverRect);
+        if (!handCursor || anchor != m_lastAnchor || m_hoverAnchor != m_lastHoverAnchor) {
+            if (m_anchorHint)
+                QToolTip::hideText();
+            setCursor(Qt::PointingHandCursor);
+            if (OnAnchorEnter)
+                OnAnchorEnter(this, anchor);
+            if (m_hover) {
+                if (rect.isEmpty())
+                    update();
+                else
+                    invalidate(m_hoverRect);
+            }
+        }
+        m_lastAnchor = anchor;
+        m_lastHoverAnchor = m_hoverAnchor;
+        m_hoverRect = rect;
+        if (m_hover)
+            invalidate(rect);
+    } else if (handCursor) {
+        unsetCursor();
+        if (OnAnchorExit)
+            OnAnchorExit(this, QString());
+        if (m_hover) {
+            if (rect.isEmpty())
+                update();
+            else
+                invalidate(m_hoverRect);
+        }
+        m_hoverRect = rect;
+        m_lastAnchor.clear();
+        m_lastHoverAnchor = -1;
+    }
+    QWidget::mouseMoveEvent(e);
+}
+
+bool HTMLLabelBase::buttonFollowsAnchor(Qt::MouseButton button) const
+{
+    return button == Qt::LeftButton;
+}
+
+void HTMLLabelBase::mousePressEvent(QMouseEvent *e)
+{
+    m_pressedOnAnchor = false;
+    if (buttonFollowsAnchor(e->button())) {
+        const QPoint at = e->position().toPoint();
+        QString anchor;
+        if (HitTest(at.x(), at.y(), anchor)) {
+            m_pressedOnAnchor = true;
+            AnchorClick(anchor);
+        }
+    }
+    QWidget::mousePressEvent(e);
+}
+
+void HTMLLabelBase::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && OnClick)
+        OnClick(this);
+    QWidget::mouseReleaseEvent(e);
+}
+
+void HTMLLabelBase::enterEvent(QEnterEvent *e)
+{
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+    QWidget::enterEvent(e);
+}
+
+void HTMLLabelBase::leaveEvent(QEvent *e)
+{
+    if (m_hover && m_hoverAnchor != -1)
+        invalidate(m_hoverRect);
+    m_hoverAnchor = -1;
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+    QWidget::leaveEvent(e);
+}
+
+void HTMLLabelBase::changeEvent(QEvent *e)
+{
+    if (e->type() == QEvent::FontChange)
+        fontChanged();
+    QWidget::changeEvent(e);
+}
+
+bool HTMLLabelBase::event(QEvent *e)
+{
+    if (e->type() != QEvent::ToolTip)
+        return QWidget::event(e);
+    auto *help = static_cast<QHelpEvent *>(e);
+    if (!m_showHint) {
+        QToolTip::hideText();
+        e->ignore();
+        return true;
+    }
+    QString anchor;
+    if (m_anchorHint && HitTest(help->pos().x(), help->pos().y(), anchor)) {
+        if (OnAnchorHint)
+            OnAnchorHint(this, anchor);
+        QToolTip::showText(help->globalPos() + QPoint(10, -10), anchor, this);
+        return true;
+    }
+    QString hint = m_hint;
+    if (m_hintShowFull) {
+        hint = GetDisplayText();
+        if (!m_htmlHint)
+            hint = StripHTMLTags(hint).replace(QLatin1StringView("\r\n"), QLatin1StringView("\n"));
+    }
+    if (hint.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), hint, this);
+    return true;
+}
