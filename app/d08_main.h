@@ -4,46 +4,61 @@
 #include "app/operator.h"
 #include "app/update_driver.h"
 
-#include <QString>
-#include <array>
-#include <optional>
+#include <QWidget>
 
-// The main window's state and handlers without any widgets: it holds the
-// window's objects, keeps what its controls would show, and answers the update
-// logic's calls. Messages and notices appear in standard dialogs, or on
-// standard error when there is no display. The visible main window takes its
-// place with the same handlers and objects.
-class TFormD08Main : public D08MainObjects, public UpdateOperator {
+class QLineEdit;
+class TAdvCircularProgress;
+class TAdvGlowButton;
+class TAdvProgress;
+class TAdvReflectionLabel;
+class TLabel;
+class TShape;
+
+// The program's only window: the parameters of the update, the connection
+// status, the progress of a run, the run, "Konec" and service-mode buttons,
+// and the objects the update logic works with. It implements the operator
+// interface with its real controls and dialogs.
+class TFormD08Main : public QWidget, public D08MainObjects, public UpdateOperator {
+    Q_OBJECT
+
 public:
-    TFormD08Main();
+    // Lays out the controls and runs FormCreate (which reads DIZ.ini).
+    explicit TFormD08Main(QWidget *parent = nullptr);
+    ~TFormD08Main() override;
+
+    // Controls, in the order of the window's design (the rectangle first, so
+    // that it lies behind the labels and fields drawn over it).
+    TShape *Shape1;
+    TAdvReflectionLabel *AdvReflectionLabel1; // the heading
+    TLabel *Label1;
+    TLabel *Label10; // connection status
+    TLabel *Label11;
+    TLabel *Label14;
+    QLineEdit *EditCisSluz; // fee service number
+    TLabel *Label15;
+    TLabel *Label13;
+    QLineEdit *EditCena; // fee price in Kč
+    TLabel *Label17;
+    TAdvCircularProgress *AdvCircularProgress1;
+    TAdvGlowButton *AdvGlowButton1; // "Spusť aktualizaci", the run button
+    TAdvProgress *AdvProgress1;     // step progress of a run
+    TAdvGlowButton *AdvGlowButton2; // "Konec"
+    TAdvGlowButton *AdvGlowButton5; // "Servisní režim"
 
     // Handlers.
-    void FormCreate();          // right after construction
-    void FormShow();            // the connect step
+    void FormCreate();          // creation: service flag, run caption, DIZ.ini
+    void FormShow();            // being shown: the connect step, "Konec" focused
     void AdvGlowButton1Click(); // the update run
-    void AdvGlowButton2Click(); // "Konec": ends the program's event loop
+    void AdvGlowButton2Click(); // "Konec": closes the window
     void AdvGlowButton5Click(); // the service-mode question
-
-    // What the Yes answer to the service-mode question does.
-    void EnterServiceMode();
-
-    // Interactive mode: there is no window to show, so this runs the show
-    // handler and lets the event loop end at once.
-    void show();
 
     UpdateDriver &driver() { return m_driver; }
 
-    // What the controls hold.
-    void setInputText(Input field, const QString &text);
-    std::optional<Input> focusedInput() const { return m_focus; }
-    int progressMaximum() const { return m_progressMaximum; }
-    int progressPosition() const { return m_progressPosition; }
-    bool indicatorActive() const { return m_indicatorActive; }
-    bool buttonEnabled(Button button) const { return m_buttonEnabled[index(button)]; }
-    TColor buttonCaptionColor(Button button) const { return m_captionColor[index(button)]; }
-    QString statusText() const { return m_statusText; }
-    // The heading's first line; "Servisní režim !!!" in service mode.
-    QString headingText() const { return m_headingText; }
+    // True while the update run is going on.
+    bool runInProgress() const { return m_running; }
+    // True once the window was asked to close during a run; it closes when
+    // the run has returned.
+    bool closeRequested() const { return m_closeRequested; }
 
     // UpdateOperator.
     QString inputText(Input field) const override;
@@ -59,22 +74,13 @@ public:
     void processEvents() override;
 
 protected:
-    // Asks a yes/no question; true for yes. Without a display the question
-    // goes to standard error and the answer is no.
-    virtual bool askYesNo(const QString &text);
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    static std::size_t index(Button button) { return button == Button::Run ? 0 : 1; }
+    TAdvGlowButton *button(Button which) const;
 
     UpdateDriver m_driver;
-    QString m_cisSluz = QStringLiteral("801");
-    QString m_cena = QStringLiteral("50");
-    std::optional<Input> m_focus;
-    int m_progressMaximum = 100;
-    int m_progressPosition = 0;
-    bool m_indicatorActive = false;
-    std::array<bool, 2> m_buttonEnabled{true, true};
-    std::array<TColor, 2> m_captionColor{clBlack, clBlack};
-    QString m_statusText;
-    QString m_headingText;
+    bool m_running = false;
+    bool m_closeRequested = false;
 };

@@ -10,9 +10,9 @@
 // directly. All calls come from the GUI thread, in the order the run makes
 // them, and none of them may throw.
 //
-// Headless machines (Qt's offscreen platform): the two calls that would wait
-// for an operator, showNotice() and showPlainMessage(), write their text to
-// standard error and return at once instead.
+// Without a display (the program switches headless dialogs on): the two calls
+// that would wait for an operator, showNotice() and showPlainMessage(), write
+// their text to standard error and return at once instead.
 class UpdateOperator {
 public:
     // The two visible input fields.

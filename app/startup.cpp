@@ -3,11 +3,10 @@
 #include "app/d08_main.h"
 #include "app/headless.h"
 #include "app/unattended.h"
-#include "db/errors.h"
 #include "platform/fonts.h"
+#include "ui/controls/messagedialogs.h"
 
 #include <QApplication>
-#include <exception>
 
 bool IsUnattendedCommandLine(const QStringList &arguments)
 {
@@ -25,21 +24,26 @@ int RunVelmora(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora DA Ruvaruvi 2022"));
     RegisterApplicationFonts();
+    // Without a display nobody can answer a dialog: its text goes to
+    // standard error instead.
+    SetHeadlessDialogs(IsHeadless());
 
-    TFormD08Main form;
-    form.FormCreate();
+    TFormD08Main form; // reads DIZ.ini
 
     if (IsUnattendedCommandLine(arguments)) {
         setUnattended(true);
         form.FormShow();
-        try {
-            form.AdvGlowButton1Click();
-        } catch (const EDatabaseError &error) {
-            form.showPlainMessage(error.Message());
-        } catch (const std::exception &error) {
-            form.showPlainMessage(QString::fromLocal8Bit(error.what()));
-        }
+        form.AdvGlowButton1Click();
         return UnattendedExitStatus(form.driver().lastOutcome());
+    }
+
+    if (IsHeadless()) {
+        // A window nobody can see could never be closed.
+        form.FormShow();
+        WriteToStandardError(QStringLiteral(
+            "Velmora DA Ruvaruvi 2022: není k dispozici obrazovka, okno nelze zobrazit. "
+            "Aktualizaci bez obsluhy spustíte s libovolným parametrem, např. velmora-da auto."));
+        return 0;
     }
 
     form.show();
