@@ -1,0 +1,249 @@
+#include "embedded_fixture.h"
+
+#include <QFile>
+
+namespace {
+
+template <typename E, typename F> E expectThrow(F &&f)
+{
+    try {
+        f();
+    } catch (const E &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no exception";
+    return E(engine::status::ServerError);
+}
+
+template <typename F> QString messageOf(F &&f)
+{
+    try {
+        f();
+    } catch (const EDatabaseError &e) {
+        return e.Message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+} // namespace
+
+TEST_F(EmbeddedDatabase, ConnectsDisconnectsAndConnectsAgain)
+{
+    TDatabase db;
+    setUpMain(db);
+    int connects = 0, disconnects = 0;
+    db.AfterConnect = [&](TDatabase &) { ++connects; };
+    db.AfterDisconnect = [&](TDatabase &) { ++disconnects; };
+
+    db.setConnected(true);
+    EXPECT_TRUE(db.Connected());
+    EXPECT_TRUE(Session().Active());
+    EXPECT_TRUE(db.IsSQLBased());
+    EXPECT_EQ(db.Locale(), QByteArray("WIN1250"));
+    // Setting the current value again does nothing and fires nothing.
+    db.setConnected(true);
+    db.Open();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
+
+    db.setConnected(false);
+    db.Close();
+    EXPECT_FALSE(db.Connected());
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_EQ(engine::openHandles().databases, 0);
+
+    db.Open();
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(connects, 2);
+}
+
+TEST_F(EmbeddedDatabase, AnUnknownAliasFailsAtTheOpenAndLeavesNoSessionAlias)
+{
+    TDatabase db;
+    setUpMain(db, QStringLiteral("NOPE"));
+    const EDBEngineError e = expectThrow<EDBEngineError>([&] { db.Open(); });
+    EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::UnknownAlias);
+    EXPECT_TRUE(e.Message().contains(QStringLiteral("NOPE"))) << e.Message().toStdString();
+    EXPECT_FALSE(db.Connected());
+    EXPECT_TRUE(Session().Active());
+    EXPECT_FALSE(Session().IsAlias(QStringLiteral("_Main")));
+
+    // A second attempt starts from the beginning and can succeed.
+    db.setAliasName(QStringLiteral("kvt"));
+    db.Open();
+    EXPECT_TRUE(db.Connected());
+    EXPECT_TRUE(Session().IsAlias(QStringLiteral("_Main")));
+    db.Close();
+    EXPECT_FALSE(Session().IsAlias(QStringLiteral("_Main")));
+}
+
+TEST_F(EmbeddedDatabase, AMissingClientLibraryLeavesTheSessionInactive)
+{
+    const QString ini = m_db->filePath(QStringLiteral("broken.ini"));
+    struct Case {
+        QString library;
+        engine::Status status;
+    } cases[] = {
+        {QStringLiteral("libvelmora-no-such-client.so.2"), engine::status::LibraryNotFound},
+        {QStringLiteral("/no/such/folder/libfbclient.so.2"), engine::status::LibraryNotFound},
+        {ini, engine::status::LibraryLoadFailed}, // a file, but no library
+        {QStringLiteral(VELMORA_FAKE_CLIENT_EMPTY), engine::status::InitEntryMissing},
+    };
+    for (const Case &c : cases) {
+        fbtest::AliasConfig alias;
+        alias.serverName = m_db->path();
+        ASSERT_TRUE(fbtest::writeEngineConfig(ini, {alias}, c.library));
+        fbtest::ScopedEngineConfig config(ini);
+        TDatabase db;
+        setUpMain(db);
+        const EDBEngineError e = expectThrow<EDBEngineError>([&] { db.Open(); });
+        ASSERT_EQ(e.ErrorCount(), 1) << c.library.toStdString();
+        EXPECT_EQ(e.Errors(0).ErrorCode(), c.status) << c.library.toStdString();
+        EXPECT_EQ(e.Errors(0).NativeError(), 0);
+        const QString code = QString::number(c.status, 16).toUpper().rightJustified(4, u'0');
+        EXPECT_EQ(e.Message(), QStringLiteral("An error occurred while initialising the database "
+                                              "engine (error $%1)")
+                                   .arg(code));
+        EXPECT_FALSE(Session().Active());
+        EXPECT_FALSE(db.Connected());
+    }
+    // With the right library the same objects work again.
+    TDatabase db;
+    setUpMain(db);
+    db.Open();
+    EXPECT_TRUE(Session().Active());
+}
+
+TEST_F(EmbeddedDatabase, ComponentChecksNameTheComponent)
+{
+    TDatabase db;
+    setUpMain(db);
+    db.Open();
+    struct Case {
+        std::function<void()> action;
+        QString message;
+    } cases[] = {
+        {[&] { db.setAliasName(QStringLiteral("OTHER")); },
+         QStringLiteral("Database1: Cannot perform this operation on an open database")},
+        {[&] { db.Params().setValue(QStringLiteral("PASSWORD"), QStringLiteral("y")); },
+         QStringLiteral("Database1: Cannot perform this operation on an open database")},
+        {[&] {
+             TDatabase twin;
+             twin.setDatabaseName(QStringLiteral("_MAIN"));
+             twin.setAliasName(QStringLiteral("KVT"));
+             twin.Open();
+         },
+         QStringLiteral("Duplicate database name '_MAIN'")},
+        {[&] {
+             TDatabase nameless;
+             nameless.setName(QStringLiteral("Database2"));
+             nameless.Open();
+         },
+         QStringLiteral("Database2: Database name missing")},
+        {[&] {
+             TDatabase lost;
+             lost.setDatabaseName(QStringLiteral("Lost"));
+             lost.setSessionName(QStringLiteral("Nowhere"));
+             lost.Open();
+         },
+         QStringLiteral("Invalid session name Nowhere")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(messageOf(c.action), c.message);
+    EXPECT_EQ(db.Params().Values(QStringLiteral("PASSWORD")), QStringLiteral("x"));
+    EXPECT_EQ(db.AliasName(), QStringLiteral("KVT"));
+    EXPECT_TRUE(db.Connected());
+}
+
+TEST_F(EmbeddedDatabase, AFailedStartUpConnectionIsRetriedByTheFirstQuery)
+{
+    TDatabase db;
+    setUpMain(db);
+    {
+        fbtest::ScopedEngineConfig nothing(m_db->filePath(QStringLiteral("missing.ini")));
+        EXPECT_THROW(db.Open(), EDBEngineError);
+    }
+    EXPECT_FALSE(db.Connected());
+    TQuery q;
+    q.setName(QStringLiteral("Q"));
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.setParamCheck(false);
+    q.SQL().setText(QStringLiteral("insert into RES (ID) values (1)"));
+    q.ExecSQL();
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(q.RowsAffected(), 1);
+    // The connection stays while no query uses it.
+    EXPECT_EQ(db.UseCount(), 0);
+    EXPECT_EQ(db.DataSetCount(), 0);
+}
+
+TEST_F(EmbeddedDatabase, UseCountAndKeepConnection)
+{
+    TDatabase db;
+    setUpMain(db);
+    TQuery q;
+    q.setDatabaseName(QStringLiteral("_main"));
+    q.SQL().setText(QStringLiteral("select ID from RES"));
+    q.Open();
+    EXPECT_EQ(db.UseCount(), 1);
+    EXPECT_EQ(q.Database(), &db);
+    q.Close();
+    EXPECT_EQ(db.UseCount(), 0);
+    EXPECT_TRUE(db.Connected());
+
+    db.setKeepConnection(false);
+    EXPECT_FALSE(db.Connected());
+    q.Open();
+    EXPECT_TRUE(db.Connected());
+    q.Close();
+    EXPECT_FALSE(db.Connected());
+
+    // Closing the connection closes the queries that use it.
+    db.setKeepConnection(true);
+    q.Open();
+    db.Close();
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(engine::openHandles().statements, 0);
+}
+
+TEST_F(EmbeddedDatabase, AQueryOnAnAliasGetsATemporaryConnection)
+{
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES"), QStringLiteral("KVT")),
+              QStringLiteral("0"));
+    TDatabase *temporary = Session().FindDatabase(QStringLiteral("kvt"));
+    ASSERT_NE(temporary, nullptr);
+    EXPECT_TRUE(temporary->Temporary());
+    EXPECT_TRUE(temporary->Connected());
+    // A named object of the same name takes the temporary one's place.
+    TDatabase db;
+    db.setDatabaseName(QStringLiteral("KVT"));
+    db.Open();
+    EXPECT_EQ(Session().FindDatabase(QStringLiteral("KVT")), &db);
+    EXPECT_EQ(Session().DatabaseCount(), 1);
+}
+
+TEST_F(EmbeddedDatabase, SessionAliasesLiveInMemory)
+{
+    TStringList params(QStringList{
+        QStringLiteral("SERVER NAME=") + m_db->path(), QStringLiteral("USER NAME=SYSDBA"),
+        QStringLiteral("LANGDRIVER=WIN1250"), QStringLiteral("SQL DIALECT=1")});
+    Session().AddAlias(QStringLiteral("MEMORY"), QStringLiteral("FIREBIRD"), params);
+    EXPECT_TRUE(Session().GetAliasNames().contains(QStringLiteral("MEMORY")));
+    EXPECT_TRUE(Session().GetAliasNames().contains(QStringLiteral("KVT")));
+    EXPECT_EQ(
+        Session().GetAliasParams(QStringLiteral("memory")).Values(QStringLiteral("SQL DIALECT")),
+        QStringLiteral("1"));
+    EXPECT_EQ(messageOf([] {
+                  Session().AddAlias(QStringLiteral("kvt"), QStringLiteral("FIREBIRD"), {});
+              }).contains(QStringLiteral("already exists")),
+              true);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES"), QStringLiteral("MEMORY")),
+              QStringLiteral("0"));
+    Session().DropConnections();
+    Session().DeleteAlias(QStringLiteral("MEMORY"));
+    EXPECT_FALSE(Session().IsAlias(QStringLiteral("MEMORY")));
+    // Gone with the session as well.
+    Session().AddAlias(QStringLiteral("MEMORY"), QStringLiteral("FIREBIRD"), params);
+    Session().Close();
+    EXPECT_FALSE(Session().IsAlias(QStringLiteral("MEMORY")));
+}

@@ -1,0 +1,328 @@
+#include "embedded_fixture.h"
+#include "platform/regional.h"
+
+namespace {
+
+// Reservations around the cut-over; a dialect-1 DATE carries a time of day.
+void fillReservations()
+{
+    struct Row {
+        int id;
+        const char *arrive, *depart;
+    } rows[] = {
+        {1, "30.12.2021", "3.1.2022"},       // spans the date
+        {2, "1.1.2022", "5.1.2022"},         // arrives on it
+        {3, "20.12.2021", "1.1.2022"},       // leaves on it
+        {4, "31.12.2021 23:00", "2.1.2022"}, // spans it by an hour
+        {5, "2.1.2022", "9.1.2022"},         // after it
+    };
+    for (const Row &r : rows) {
+        exec(QStringLiteral("insert into RES (ID, ARRIVE, DEPART) values (%1, '%2', '%3')")
+                 .arg(r.id)
+                 .arg(QLatin1String(r.arrive), QLatin1String(r.depart)));
+    }
+}
+
+QList<int> ids(TQuery &q)
+{
+    QList<int> result;
+    q.Open();
+    while (!q.Eof()) {
+        result.append(q.FieldByName(QStringLiteral("ID")).AsInteger());
+        q.Next();
+    }
+    q.Close();
+    return result;
+}
+
+} // namespace
+
+TEST_F(EmbeddedDatabase, OneDateParameterServesBothReferences)
+{
+    TDatabase db;
+    setUpMain(db);
+    fillReservations();
+    TQuery q;
+    q.setName(QStringLiteral("QueryPobyty"));
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().Add(QStringLiteral("select ID from RES"));
+    q.SQL().Add(QStringLiteral("where ARRIVE < :ADatum and DEPART > :ADatum order by ID"));
+    q.ParamByName(QStringLiteral("ADatum")).setAsDate(QDate(2022, 1, 1));
+    EXPECT_EQ(ids(q), (QList<int>{1, 4}));
+
+    // The other query of the run: arriving on or after the date.
+    q.SQL().setStrings(1,
+                       QStringLiteral("where DEPART > :ADatum and ARRIVE >= :ADatum order by ID"));
+    EXPECT_EQ(ids(q), (QList<int>{2, 5}));
+}
+
+TEST_F(EmbeddedDatabase, AParameterWithoutValueFailsTheOpen)
+{
+    TDatabase db;
+    setUpMain(db);
+    TQuery q;
+    q.setName(QStringLiteral("QueryPobyty"));
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(
+        QStringLiteral("select ID from RES where ARRIVE < :ADatum and DEPART > :ADatum"));
+    try {
+        q.Open();
+        FAIL() << "opened without a value";
+    } catch (const EDBEngineError &) {
+        FAIL() << "an engine error instead of the layer's own";
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("QueryPobyty: No value for parameter 'ADatum'"));
+    }
+    EXPECT_FALSE(q.Active());
+    EXPECT_FALSE(q.Prepared());
+    EXPECT_TRUE(db.Connected());
+    EXPECT_EQ(db.UseCount(), 0);
+    EXPECT_EQ(engine::openHandles().statements, 0);
+}
+
+TEST_F(EmbeddedDatabase, FieldsAreFoundIgnoringCaseAndNullReadsAsEmpty)
+{
+    TDatabase db;
+    setUpMain(db);
+    fillReservations();
+    TQuery q;
+    q.setName(QStringLiteral("Q"));
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(
+        QStringLiteral("select count(*) Pocet, cast(null as integer) OID, -12 NEG from RES"));
+    q.Open();
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName(QStringLiteral("pocet")).AsString(), QStringLiteral("5"));
+    TField &oid = q.FieldByName(QStringLiteral("Oid"));
+    EXPECT_NE(dynamic_cast<TIntegerField *>(&oid), nullptr);
+    EXPECT_TRUE(oid.IsNull());
+    EXPECT_EQ(oid.AsString(), QString());
+    EXPECT_EQ(q.Fields(2).AsString(), QStringLiteral("-12"));
+    try {
+        q.FieldByName(QStringLiteral("Missing"));
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Q: Field 'Missing' not found"));
+    }
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    // After the last row the fields keep it.
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("5"));
+    q.Close();
+}
+
+TEST_F(EmbeddedDatabase, AnEmptyResultIsAtItsEndAtOnce)
+{
+    TDatabase db;
+    setUpMain(db);
+    TQuery q;
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(QStringLiteral("select ID from RES"));
+    q.Open();
+    EXPECT_TRUE(q.Active());
+    EXPECT_TRUE(q.Eof());
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    q.Close();
+}
+
+TEST_F(EmbeddedDatabase, ProcedureTextsReachTheServerUnchanged)
+{
+    TDatabase db;
+    setUpMain(db);
+    // Colons of the procedure language, and colons inside its strings.
+    const QString procedure = QStringLiteral("create procedure P_ECHO (IValue integer)\r\n"
+                                             "returns (OID integer, TXT varchar(20))\r\n"
+                                             "as\r\n"
+                                             "declare variable X integer;\r\n"
+                                             "begin\r\n"
+                                             "  X = :IValue * 2;\r\n"
+                                             "  OID = :X;\r\n"
+                                             "  TXT = 'a::b :c';\r\n"
+                                             "  if (:IValue < 0) then OID = null;\r\n"
+                                             "  suspend;\r\n"
+                                             "end\r\n");
+    TQuery q;
+    q.setName(QStringLiteral("Q"));
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.setParamCheck(false);
+    q.SQL().setText(procedure);
+    EXPECT_EQ(q.Text(), procedure);
+    q.ExecSQL();
+
+    q.SQL().setText(QStringLiteral("select OID, TXT from P_ECHO(21)"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("42"));
+    EXPECT_EQ(q.Fields(1).AsString(), QStringLiteral("a::b :c"));
+    q.SQL().setText(QStringLiteral("select OID from P_ECHO(-1)"));
+    EXPECT_FALSE(q.Active()); // a new text closes the query
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), QString());
+    q.Close();
+}
+
+TEST_F(EmbeddedDatabase, AServerErrorKeepsTheServersReasons)
+{
+    TDatabase db;
+    setUpMain(db);
+    TQuery q;
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.setParamCheck(false);
+    q.SQL().setText(QStringLiteral("update NO_SUCH_TABLE set A = 1"));
+    try {
+        q.ExecSQL();
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        ASSERT_GE(e.ErrorCount(), 3);
+        const TDBError &top = e.Errors(0);
+        EXPECT_EQ(top.ErrorCode(), engine::status::ServerError);
+        EXPECT_EQ(top.NativeError(), 0);
+        EXPECT_EQ(top.Message(),
+                  QString::fromLatin1(engine::statusText(engine::status::ServerError)));
+        EXPECT_EQ(e.Errors(1).NativeError(), -204); // the SQLCODE
+        QStringList texts;
+        for (int i = 1; i < e.ErrorCount(); ++i) {
+            EXPECT_NE(e.Errors(i).NativeError(), 0);
+            texts.append(e.Errors(i).Message());
+        }
+        EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("NO_SUCH_TABLE")))
+            << texts.join(u'\n').toStdString();
+        // The message: the generic text, then each reason once, CR LF between.
+        const QStringList lines = e.Message().split(QStringLiteral("\r\n"));
+        EXPECT_EQ(lines.first(), top.Message());
+        EXPECT_EQ(lines.mid(1), texts);
+        EXPECT_FALSE(e.Message().endsWith(QStringLiteral("\r\n")));
+    }
+    EXPECT_FALSE(q.Prepared());
+    EXPECT_EQ(q.RowsAffected(), -1);
+    EXPECT_TRUE(db.Connected());
+}
+
+TEST_F(EmbeddedDatabase, ProcedureExceptionsShowOnlyTheServersText)
+{
+    TDatabase db;
+    setUpMain(db);
+    exec(QStringLiteral("create procedure P_REFUSE (IId integer) as begin\r\n"
+                        "  insert into RES (ID) values (:IId);\r\n"
+                        "  exception E_REFUSED;\r\n"
+                        "end"));
+    try {
+        exec(QStringLiteral("execute procedure P_REFUSE(7)"));
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerException);
+        EXPECT_FALSE(e.Message().contains(e.Errors(0).Message()));
+        EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
+            << e.Message().toStdString();
+    }
+    // The failed execution was rolled back as a whole.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
+}
+
+TEST_F(EmbeddedDatabase, EveryStatementTakesEffectAtOnce)
+{
+    TDatabase main;
+    setUpMain(main);
+    TDatabase second;
+    second.setDatabaseName(QStringLiteral("Second"));
+    second.setAliasName(QStringLiteral("KVT"));
+    second.Open();
+
+    // A reader in its own transaction sees work committed while it reads.
+    TQuery reader;
+    reader.setDatabaseName(QStringLiteral("Second"));
+    reader.SQL().setText(QStringLiteral("select count(*) from RES"));
+    exec(QStringLiteral("insert into RES (ID) values (1)"));
+    reader.Open();
+    EXPECT_EQ(reader.Fields(0).AsString(), QStringLiteral("1"));
+    reader.Close();
+
+    TQuery update;
+    update.setDatabaseName(QStringLiteral("_Main"));
+    update.SQL().setText(QStringLiteral("update RES set NAME = :N where ID = :Id"));
+    update.ParamByName(QStringLiteral("N")).setAsString(QStringLiteral(u"Poplatek z pobytu á"));
+    update.ParamByName(QStringLiteral("Id")).setAsInteger(1);
+    update.ExecSQL();
+    EXPECT_EQ(update.RowsAffected(), 1);
+    EXPECT_EQ(value(QStringLiteral("select NAME from RES"), QStringLiteral("Second")),
+              QStringLiteral(u"Poplatek z pobytu á"));
+    // Stored as code page 1250: one byte a letter.
+    EXPECT_EQ(value(QStringLiteral("select octet_length(NAME) from RES"), QStringLiteral("Second")),
+              QStringLiteral("19"));
+}
+
+TEST_F(EmbeddedDatabase, ACursorCommitsItsWorkWhenItCloses)
+{
+    TDatabase db;
+    setUpMain(db);
+    exec(QStringLiteral("create procedure P_ADD (IId integer) returns (OID integer) as begin\r\n"
+                        "  insert into RES (ID) values (:IId);\r\n"
+                        "  OID = gen_id(GEN_RES, 1);\r\n"
+                        "  suspend;\r\n"
+                        "end"));
+    EXPECT_EQ(value(QStringLiteral("select OID from P_ADD(10)")), QStringLiteral("1"));
+    TDatabase second;
+    second.setDatabaseName(QStringLiteral("Second"));
+    second.setAliasName(QStringLiteral("KVT"));
+    EXPECT_EQ(
+        value(QStringLiteral("select count(*) from RES where ID = 10"), QStringLiteral("Second")),
+        QStringLiteral("1"));
+}
+
+TEST_F(EmbeddedDatabase, StatementsWithoutRowsAndWarnings)
+{
+    TDatabase db;
+    setUpMain(db);
+    TQuery q;
+    q.setName(QStringLiteral("Q"));
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.setParamCheck(false);
+    EXPECT_EQ(q.RowsAffected(), -1);
+
+    // Opening a statement without rows: it ran, but gives no cursor.
+    q.SQL().setText(QStringLiteral("insert into RES (ID) values (3)"));
+    try {
+        q.Open();
+        FAIL();
+    } catch (const ENoResultSet &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Q: Error creating cursor handle"));
+    }
+    EXPECT_FALSE(q.Active());
+
+    // Dialect 1 warns about CAST AS DATE; a warning is no error.
+    q.SQL().setText(QStringLiteral("select cast('1.1.2022' as date) D from rdb$database"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsDateTime(), QDateTime(QDate(2022, 1, 1), QTime(0, 0)));
+    q.Close();
+
+    q.SQL().setText(QStringLiteral("update RES set ID = ID"));
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 1);
+    EXPECT_THROW(
+        {
+            q.SQL().Clear();
+            q.ExecSQL();
+        },
+        EDatabaseError);
+}
+
+TEST_F(EmbeddedDatabase, ValuesOfEveryColumnKindReadAsText)
+{
+    TDatabase db;
+    setUpMain(db);
+    regional::setCurrent({QStringLiteral("d.M.yyyy"), QStringLiteral("H:mm:ss"), u','});
+    exec(QStringLiteral("insert into RES (ID, ARRIVE, NAME, AMOUNT, RATE, CODE) values "
+                        "(1, '31.12.2021 14:24', 'Ž', 49.90, 0.000001, 'ab')"));
+    TQuery q;
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(QStringLiteral("select ARRIVE, NAME, AMOUNT, RATE, CODE, DEPART from RES"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("31.12.2021 14:24:00"));
+    EXPECT_EQ(q.Fields(1).AsString(), QStringLiteral(u"Ž"));
+    EXPECT_EQ(q.Fields(2).AsString(), QStringLiteral("49,9"));
+    EXPECT_EQ(q.Fields(3).AsString(), QStringLiteral("1E-6"));
+    EXPECT_EQ(q.Fields(4).AsString(), QStringLiteral("ab"));
+    EXPECT_EQ(q.Fields(5).AsString(), QString());
+    q.Close();
+    regional::resetToSystem();
+}
