@@ -81,8 +81,12 @@ void ShowNoticeLines(const QStringList &lines, QWidget *owner, bool closeAtOnce)
     if (closeAtOnce)
         QTimer::singleShot(0, dialog, &QDialog::close);
     dialog->exec();
-    if (dialog)
-        dialog->deleteLater();
+    // Released at once, not at the next turn of the event loop: until then
+    // it could still be the active window, and a dialog opened meanwhile
+    // would take it as its owner and vanish with it.
+    delete dialog.data();
+    if (owner && owner->isVisible())
+        owner->activateWindow();
 }
 
 void ShowNotice(int kind, QWidget *owner)
