@@ -236,7 +236,13 @@ void TFormD08Main::setIndicatorActive(bool active)
 
 void TFormD08Main::setButtonEnabled(Button which, bool enabled)
 {
-    button(which)->setEnabled(enabled);
+    TAdvGlowButton *b = button(which);
+    // A disabled button loses the focus. The window keeps it rather than let
+    // it pass to an edit field, whose text would then be selected and
+    // replaced by the next key pressed during the run.
+    if (!enabled && focusWidget() == b)
+        setFocus(Qt::OtherFocusReason);
+    b->setEnabled(enabled);
 }
 
 void TFormD08Main::setButtonCaptionColor(Button which, TColor color)

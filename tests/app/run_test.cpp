@@ -91,6 +91,9 @@ TEST_F(WindowRun, CompleteRunClickedThrough)
     EXPECT_TRUE(reminder.atOpen.indicatorVisible);
     EXPECT_TRUE(reminder.atOpen.indicatorTurning);
     EXPECT_NE(reminder.atClose.indicatorHead, reminder.atOpen.indicatorHead);
+    // "Konec" had the focus; disabled, it leaves it to the window, not to a
+    // field whose text the next key would replace.
+    EXPECT_EQ(reminder.atOpen.focus, form->objectName());
 
     const ShownDialog &completion = script.shown[1];
     EXPECT_TRUE(completion.notice);

@@ -33,6 +33,7 @@ WindowState StateOf(TFormD08Main &form)
     s.runCaption = form.AdvGlowButton1->FontColor();
     s.closeCaption = form.AdvGlowButton2->FontColor();
     s.onScreen = form.windowHandle() && form.windowHandle()->isVisible();
+    s.focus = form.focusWidget() ? form.focusWidget()->objectName() : QString();
     return s;
 }
 

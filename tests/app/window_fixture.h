@@ -31,6 +31,7 @@ struct WindowState {
     TColor runCaption = clNone;
     TColor closeCaption = clNone;
     bool onScreen = false; // the native window is mapped
+    QString focus;         // the window's focus widget, by name
 };
 
 WindowState StateOf(TFormD08Main &form);
