@@ -4,6 +4,7 @@
 #include "app/headless.h"
 #include "app/unattended.h"
 #include "db/errors.h"
+#include "db/session.h"
 #include "platform/fonts.h"
 
 #include <QApplication>
@@ -26,22 +27,28 @@ int RunVelmora(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Velmora DA Ruvaruvi 2022"));
     RegisterApplicationFonts();
 
-    TFormD08Main form;
-    form.FormCreate();
-
-    if (IsUnattendedCommandLine(arguments)) {
-        setUnattended(true);
-        form.FormShow();
-        try {
-            form.AdvGlowButton1Click();
-        } catch (const EDatabaseError &error) {
-            form.showPlainMessage(error.Message());
-        } catch (const std::exception &error) {
-            form.showPlainMessage(QString::fromLocal8Bit(error.what()));
+    int status = 0;
+    {
+        TFormD08Main form;
+        form.FormCreate();
+        if (IsUnattendedCommandLine(arguments)) {
+            setUnattended(true);
+            form.FormShow();
+            try {
+                form.AdvGlowButton1Click();
+            } catch (const EDatabaseError &error) {
+                form.showPlainMessage(error.Message());
+            } catch (const std::exception &error) {
+                form.showPlainMessage(QString::fromLocal8Bit(error.what()));
+            }
+            status = UnattendedExitStatus(form.driver().lastOutcome());
+        } else {
+            form.show();
+            status = app.exec();
         }
-        return UnattendedExitStatus(form.driver().lastOutcome());
     }
-
-    form.show();
-    return app.exec();
+    // The engine is stopped here, while everything it may still report to
+    // exists, rather than somewhere in the program's exit.
+    Session().Close();
+    return status;
 }
