@@ -4,6 +4,7 @@
 #include "app/notices.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
+#include "db/errors.h"
 #include "driver_fixture.h"
 #include "platform/appdir.h"
 #include "platform/regional.h"
@@ -440,6 +441,22 @@ TEST_F(UpdateRun, UnattendedRunWritesItsLineAndShowsNoNotice)
               QStringList({QString(63, u'-'), "SPUSTENI AKT.  | ",
                            "               | Automaticky mod", "KROK 1         | "}));
     EXPECT_TRUE(ui.notices.isEmpty());
+}
+
+TEST_F(UpdateRun, ErrorOutsideTheStatementRunnerEndsTheRunAsAFailure)
+{
+    // The row queries run outside the runner: their failure ends the run.
+    objects->QueryPobyty.SQL().setStrings(
+        0, QStringLiteral("select distinct CisloSkupiny from no_such_table, rec_mm_rezdet"));
+
+    EXPECT_THROW(driver->AdvGlowButton1Click(), EDatabaseError);
+
+    EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Aborted);
+    EXPECT_EQ(UnattendedExitStatus(driver->lastOutcome()), 3);
+    EXPECT_EQ(lastRun().last(), QStringLiteral("KROK 7         | "));
+    EXPECT_FALSE(ui.runEnabled);
+    EXPECT_FALSE(ui.closeEnabled);
+    EXPECT_EQ(ui.notices.size(), 1);
 }
 
 TEST_F(UpdateRun, LostConnectionFailsTheNumberCheck)
