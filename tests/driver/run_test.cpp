@@ -365,6 +365,11 @@ TEST_F(UpdateRun, FailingStatementIsLoggedWithTheServerReasonAndPassedOver)
     ASSERT_GE(error.size(), 2);
     EXPECT_TRUE(error.join(u'\n').contains(QStringLiteral("Neznámý kurz měny XYZ")))
         << log[call + 1].toStdString();
+    // The server's lines keep the log's CR LF line ends.
+    QFile raw(site->logPath());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
     // The run went on with the next reservation and to its end.
     EXPECT_TRUE(log[call + 2].startsWith(kRow));
     EXPECT_EQ(log.mid(log.size() - 2), QStringList({"CHYBNE PRIKAZY | 1", "KONEC          | "}));
