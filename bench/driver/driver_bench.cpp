@@ -107,6 +107,53 @@ QByteArray ClientScript(const QStringList &entries, int *count)
     return script;
 }
 
+QString ClientProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
+}
+
+// Runs a script file with the client on a database; false when a statement
+// failed. Dialect-1 date warnings are not failures.
+bool RunClient(const QString &scriptPath, const QString &database, QByteArray *errors)
+{
+    QProcess client;
+    client.setStandardOutputFile(QProcess::nullDevice());
+    client.start(ClientProgram(),
+                 {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1250"),
+                  QStringLiteral("-u"), QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptPath,
+                  database});
+    client.waitForFinished(-1);
+    *errors = client.readAllStandardError();
+    return client.exitStatus() == QProcess::NormalExit && client.exitCode() == 0 &&
+           !errors->contains("Statement failed");
+}
+
+bool WriteFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+// A freshly loaded database has no index statistics, and the server then
+// plans the row queries as full scans; a hotel's maintained database has
+// them, so the benchmark computes them first.
+bool RefreshIndexStatistics(const QString &folder, const QString &database)
+{
+    const QString script = folder + QStringLiteral("statistics.sql");
+    QByteArray errors;
+    const bool ok = WriteFile(script, "SET TERM ^ ;\n"
+                                      "EXECUTE BLOCK AS DECLARE n VARCHAR(63); BEGIN\n"
+                                      "  FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES\n"
+                                      "      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO\n"
+                                      "    EXECUTE STATEMENT 'SET STATISTICS INDEX ' || n;\n"
+                                      "END^\nCOMMIT^\n") &&
+                    RunClient(script, database, &errors);
+    if (!ok)
+        std::fprintf(stderr, "index statistics: %s\n", errors.left(2000).constData());
+    return ok;
+}
+
 Result Measure(int reservations)
 {
     Result result;
@@ -117,6 +164,8 @@ Result Measure(int reservations)
         std::fprintf(stderr, "cannot make the demo database: %s\n", qPrintable(site.error()));
         return result;
     }
+    if (!RefreshIndexStatistics(site.dir(), site.databasePath()))
+        return result;
     const QString reference = site.filePath(QStringLiteral("reference.fdb"));
     QFile::copy(site.databasePath(), reference);
     std::printf("  demo database of %d reservations made in %.1f s\n", reservations,
@@ -149,31 +198,14 @@ Result Measure(int reservations)
     int statements = 0;
     const QByteArray script = ClientScript(site.logEntries(), &statements);
     const QString scriptPath = site.filePath(QStringLiteral("reference.sql"));
-    QFile file(scriptPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+    if (!WriteFile(scriptPath, script))
         return result;
-    file.close();
-
-    const QString isql = QStandardPaths::findExecutable(QStringLiteral("isql-fb"));
-    if (isql.isEmpty()) {
-        std::fprintf(stderr, "isql-fb is not installed\n");
-        result.ok = false;
-        return result;
-    }
-    QProcess client;
-    client.setStandardOutputFile(QProcess::nullDevice());
+    QByteArray errors;
     timer.restart();
-    client.start(isql, {QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("WIN1250"),
-                        QStringLiteral("-u"), QStringLiteral("SYSDBA"), QStringLiteral("-i"),
-                        scriptPath, reference});
-    client.waitForFinished(-1);
+    const bool clientOk = RunClient(scriptPath, reference, &errors);
     result.clientSeconds = timer.nsecsElapsed() / 1e9;
-    const QByteArray errors = client.readAllStandardError();
-    // The client warns about dialect-1 dates; only failed statements count.
-    if (client.exitStatus() != QProcess::NormalExit || client.exitCode() != 0 ||
-        errors.contains("Statement failed")) {
-        std::fprintf(stderr, "client failed (%d): %s\n", client.exitCode(),
-                     errors.left(2000).constData());
+    if (!clientOk) {
+        std::fprintf(stderr, "client failed: %s\n", errors.left(2000).constData());
         result.ok = false;
     }
     std::printf("  %d statements in the log\n", statements);
@@ -185,6 +217,10 @@ Result Measure(int reservations)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (ClientProgram().isEmpty()) {
+        std::fprintf(stderr, "isql-fb is not installed\n");
+        return 2;
+    }
     QList<int> sizes;
     for (int i = 1; i < argc; ++i) {
         bool ok = false;
