@@ -1,7 +1,6 @@
 #include "tests/hostdb/host_fixture.h"
 
 #include "db/errors.h"
-#include "db/session.h"
 #include "hostdb/hostdatabase.h"
 #include "hostdb/isql.h"
 #include "sql/procedures.h"
@@ -61,15 +60,6 @@ QString text(const TField &field)
     return field.AsString();
 }
 
-// The engine is stopped while the program still runs: at exit its error
-// list, which lives per thread, may be gone before the default session.
-class StopEngineAtEnd : public ::testing::Environment {
-public:
-    void TearDown() override { Session().Close(); }
-};
-[[maybe_unused]] ::testing::Environment *const kStopEngine =
-    ::testing::AddGlobalTestEnvironment(new StopEngineAtEnd);
-
 } // namespace
 
 void PrintTo(const QString &text, std::ostream *out)
@@ -95,26 +85,17 @@ void HostDatabaseTest::SetUp()
     ASSERT_TRUE(QFile::copy(templateDatabase(), m_path));
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
 
+    fbtest::AliasConfig alias;
+    alias.serverName = m_path;
     const QString ini = m_dir.filePath(QStringLiteral("dbengine.ini"));
-    QFile file(ini);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QStringLiteral("[KVT]\nDRIVER=FIREBIRD\nSERVER NAME=%1\nUSER NAME=SYSDBA\n"
-                              "LANGDRIVER=WIN1250\nSQL DIALECT=1\n")
-                   .arg(m_path)
-                   .toUtf8());
-    file.close();
-    m_hadIni = qEnvironmentVariableIsSet("DBENGINE_INI");
-    m_previousIni = qgetenv("DBENGINE_INI");
-    qputenv("DBENGINE_INI", QFile::encodeName(ini));
+    ASSERT_TRUE(fbtest::writeEngineConfig(ini, {alias}));
+    m_engineConfig = std::make_unique<fbtest::ScopedEngineConfig>(ini);
 }
 
 void HostDatabaseTest::TearDown()
 {
     disconnect();
-    if (m_hadIni)
-        qputenv("DBENGINE_INI", m_previousIni);
-    else
-        qunsetenv("DBENGINE_INI");
+    m_engineConfig.reset();
 }
 
 TDatabase &HostDatabaseTest::database()

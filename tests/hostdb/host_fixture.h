@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/query.h"
+#include "tests/support/firebird/firebird_fixture.h"
 
 #include <QDate>
 #include <QStringList>
@@ -123,8 +124,7 @@ protected:
 private:
     QTemporaryDir m_dir;
     QString m_path;
-    QByteArray m_previousIni;
-    bool m_hadIni = false;
+    std::unique_ptr<fbtest::ScopedEngineConfig> m_engineConfig;
     std::unique_ptr<TDatabase> m_database;
 };
 
