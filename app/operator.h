@@ -58,6 +58,9 @@ public:
     virtual void showPlainMessage(const QString &text) = 0;
 
     // The run's pump: lets the GUI thread process all pending events once, so
-    // the window repaints and the animations advance.
+    // the window repaints and the animations advance. A request to close the
+    // window that arrives here must only be noted: the run goes on to its end
+    // (its last notice then closes by itself) and the program ends after
+    // AdvGlowButton1Click has returned.
     virtual void processEvents() = 0;
 };

@@ -3,6 +3,7 @@
 #include "app/d08_main.h"
 #include "app/headless.h"
 #include "app/unattended.h"
+#include "db/session.h"
 #include "platform/fonts.h"
 #include "ui/controls/messagedialogs.h"
 
@@ -28,24 +29,28 @@ int RunVelmora(int argc, char **argv)
     // standard error instead.
     SetHeadlessDialogs(IsHeadless());
 
-    TFormD08Main form; // reads DIZ.ini
-
-    if (IsUnattendedCommandLine(arguments)) {
-        setUnattended(true);
-        form.FormShow();
-        form.AdvGlowButton1Click();
-        return UnattendedExitStatus(form.driver().lastOutcome());
+    int status = 0;
+    {
+        TFormD08Main form; // reads DIZ.ini
+        if (IsUnattendedCommandLine(arguments)) {
+            setUnattended(true);
+            form.FormShow();
+            form.AdvGlowButton1Click();
+            status = UnattendedExitStatus(form.driver().lastOutcome());
+        } else if (IsHeadless()) {
+            // A window nobody can see could never be closed.
+            form.FormShow();
+            WriteToStandardError(QStringLiteral(
+                "Velmora DA Ruvaruvi 2022: není k dispozici obrazovka, okno nelze zobrazit. "
+                "Aktualizaci bez obsluhy spustíte s libovolným parametrem, např. velmora-da "
+                "auto."));
+        } else {
+            form.show();
+            status = app.exec();
+        }
     }
-
-    if (IsHeadless()) {
-        // A window nobody can see could never be closed.
-        form.FormShow();
-        WriteToStandardError(QStringLiteral(
-            "Velmora DA Ruvaruvi 2022: není k dispozici obrazovka, okno nelze zobrazit. "
-            "Aktualizaci bez obsluhy spustíte s libovolným parametrem, např. velmora-da auto."));
-        return 0;
-    }
-
-    form.show();
-    return app.exec();
+    // The engine is stopped here, while everything it may still report to
+    // exists, rather than somewhere in the program's exit.
+    Session().Close();
+    return status;
 }

@@ -116,8 +116,14 @@ void UpdateDriver::logEngineError(const EDBEngineError &error)
                         .arg(first.Message());
     // The first line alone says only which kind of failure it was; the server's
     // own entries tell why.
-    for (int i = 1; i < error.ErrorCount(); ++i)
-        entry += QStringLiteral("\r\n") + error.Errors(i).Message();
+    // A server text may hold line feeds of its own; the log's lines end in
+    // CR LF throughout.
+    for (int i = 1; i < error.ErrorCount(); ++i) {
+        QString text = error.Errors(i).Message();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
+            entry += QStringLiteral("\r\n") + line;
+    }
     WriteLog(entry);
 }
 

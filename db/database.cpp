@@ -47,6 +47,9 @@ TDatabase::TDatabase()
 
 TDatabase::~TDatabase()
 {
+    // Whatever the handlers refer to may be gone already.
+    BeforeConnect = AfterConnect = BeforeDisconnect = AfterDisconnect = nullptr;
+    OnLogin = nullptr;
     try {
         Close();
     } catch (...) {

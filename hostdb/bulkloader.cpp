@@ -1,6 +1,7 @@
 #include "hostdb/bulkloader.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <dlfcn.h>
 #include <ibase.h>
@@ -32,6 +33,47 @@ struct BulkLoader::Engine {
     ISC_STATUS_ARRAY status{};
     isc_db_handle database = 0;
     isc_tr_handle transaction = 0;
+    bool forcedWritesOff = false;
+    QString path;
+
+    // User SYSDBA, character set UTF8, a large page cache and the forced-write mode.
+    QByteArray dpb(bool forcedWrites) const
+    {
+        const QByteArray user = "SYSDBA";
+        const QByteArray characterSet = "UTF8";
+        QByteArray b;
+        b += char(isc_dpb_version1);
+        b += char(isc_dpb_user_name);
+        b += char(user.size());
+        b += user;
+        b += char(isc_dpb_lc_ctype);
+        b += char(characterSet.size());
+        b += characterSet;
+        b += char(isc_dpb_num_buffers);
+        b += char(4);
+        const quint32 buffers = 8192;
+        b += char(buffers & 0xFF);
+        b += char((buffers >> 8) & 0xFF);
+        b += char((buffers >> 16) & 0xFF);
+        b += char((buffers >> 24) & 0xFF);
+        b += char(isc_dpb_force_write);
+        b += char(1);
+        b += char(forcedWrites ? 1 : 0);
+        return b;
+    }
+
+    // Switches forced writes back on after a load.
+    void restoreForcedWrites()
+    {
+        if (!forcedWritesOff)
+            return;
+        forcedWritesOff = false;
+        const QByteArray file = QFile::encodeName(path);
+        const QByteArray b = dpb(true);
+        isc_db_handle handle = 0;
+        if (!attach(status, 0, file.constData(), &handle, short(b.size()), b.constData()))
+            detach(status, &handle);
+    }
 
     bool load(QString *error)
     {
@@ -65,6 +107,7 @@ struct BulkLoader::Engine {
             rollback(status, &transaction);
         if (database)
             detach(status, &database);
+        restoreForcedWrites();
         if (library)
             dlclose(library);
     }
@@ -111,19 +154,15 @@ bool BulkLoader::open(const QString &path)
         m_engine.reset();
         return false;
     }
-    const QByteArray user = "SYSDBA";
-    const QByteArray characterSet = "UTF8";
-    QByteArray dpb;
-    dpb += char(isc_dpb_version1);
-    dpb += char(isc_dpb_user_name);
-    dpb += char(user.size());
-    dpb += user;
-    dpb += char(isc_dpb_lc_ctype);
-    dpb += char(characterSet.size());
-    dpb += characterSet;
-    const QByteArray file = QFileInfo(path).absoluteFilePath().toLocal8Bit();
+    m_engine->path = QFileInfo(path).absoluteFilePath();
+    // Pages are written as the cache fills; with forced writes each write
+    // waits for the disk, which makes a large load several times slower. The
+    // mode is the database's own and is switched back on at the end.
+    const QByteArray file = QFile::encodeName(m_engine->path);
+    const QByteArray dpb = m_engine->dpb(false);
     m_engine->attach(m_engine->status, 0, file.constData(), &m_engine->database, short(dpb.size()),
                      dpb.constData());
+    m_engine->forcedWritesOff = !m_engine->status[1];
     if (!check("attach"))
         return false;
     m_engine->start(m_engine->status, &m_engine->transaction, 1, &m_engine->database, 0, nullptr);
@@ -222,5 +261,8 @@ bool BulkLoader::commit()
     if (!check("commit"))
         return false;
     m_engine->detach(m_engine->status, &m_engine->database);
-    return check("detach");
+    if (!check("detach"))
+        return false;
+    m_engine->restoreForcedWrites();
+    return check("restore forced writes");
 }

@@ -58,6 +58,8 @@ bool createHostDatabase(const QString &path, const std::function<bool(QByteArray
                                      "DEFAULT CHARACTER SET WIN1250;\n")
                           .arg(sqlQuoted(file.absoluteFilePath()))
                           .toUtf8();
+            // One commit per block of the schema rather than one per statement.
+            buffer += "SET AUTODDL OFF;\n";
             buffer += kHostSchemaText;
             buffer += kHostCatalogueText;
             buffer += "INSERT INTO TMP_SEM_TABLESYNCH (SEMAPHORE_NAME) VALUES ('RPK');\n";

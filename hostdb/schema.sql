@@ -82,7 +82,6 @@ CREATE TABLE REC_MM_REZERVACE (
   CONSTRAINT PK_REC_MM_REZERVACE PRIMARY KEY (CisloRezervace)
 );
 CREATE INDEX REC_MM_REZERVACE_SKUPINA ON REC_MM_REZERVACE (CisloSkupiny);
-CREATE INDEX REC_MM_REZERVACE_ODJEZD ON REC_MM_REZERVACE (DatumOdjezd);
 
 /* Reservation lines. Link 0 or null marks a main line; otherwise it holds
    the ID of the main line the line belongs to. MarkovanoDo lives here only. */

@@ -3,6 +3,7 @@
 #include <QHash>
 #include <cerrno>
 #include <iconv.h>
+#include <mutex>
 
 namespace {
 
@@ -14,7 +15,7 @@ constexpr const char *Utf16 = "UTF-16BE";
 
 constexpr const char *Cp1250 = "CP1250";
 
-// iconv descriptors are costly to open and not shareable between threads.
+// iconv descriptors are costly to open; each serves one caller at a time.
 class Converters {
 public:
     ~Converters()
@@ -42,10 +43,14 @@ private:
     QHash<QByteArray, iconv_t> m_open;
 };
 
+// Shared under a lock and never destroyed: texts are still converted while
+// the process exits.
+std::mutex convertersMutex;
+
 iconv_t converter(const char *to, const char *from)
 {
-    thread_local Converters converters;
-    return converters.get(to, from);
+    static auto *converters = new Converters;
+    return converters->get(to, from);
 }
 
 bool isCp1250(const char *charset)
@@ -142,6 +147,7 @@ QByteArray encodeText(const QString &text, const char *charset)
 {
     if (text.isEmpty())
         return QByteArray("");
+    std::lock_guard lock(convertersMutex);
     iconv_t cd = converter(charset, Utf16);
     bool cp1250 = isCp1250(charset);
     if (cd == iconv_t(-1)) {
@@ -155,6 +161,7 @@ QString decodeText(const QByteArray &bytes, const char *charset)
 {
     if (bytes.isEmpty())
         return QStringLiteral("");
+    std::lock_guard lock(convertersMutex);
     iconv_t cd = converter(Utf16, charset);
     bool cp1250 = isCp1250(charset);
     if (cd == iconv_t(-1)) {

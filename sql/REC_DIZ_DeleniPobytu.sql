@@ -33,9 +33,10 @@ BEGIN
     DELETE FROM REC_MM_REZDET WHERE CisloRezervace = :VNovaRezervace;
     DELETE FROM TMP_SEM_TABLESYNCH WHERE SEMAPHORE_NAME = 'RPK';
 
-    /* Main lines that reach past the date, each with its linked lines that do. */
+    /* Main lines that reach past the date, each with its linked lines that do.
+       Main lines are found by the reservation: a link of 0 is shared by all of them. */
     FOR SELECT ID FROM REC_MM_REZDET
-        WHERE CisloRezervace = :VStaraRezervace AND (Link = 0 OR Link IS NULL)
+        WHERE CisloRezervace = :VStaraRezervace AND COALESCE(Link, 0) = 0
           AND DatumDO > :IDatum
         INTO :VHlavniID
     DO

@@ -20,8 +20,9 @@ BEGIN
   SELECT UDF_Right(HodnotaCZ, 2) FROM KVT_KONFIG WHERE ITEM = 'REC_CM_KurzNaUB'
     INTO :VTypKurzu;
 
+  /* Main lines are found by the reservation: a link of 0 is shared by all of them. */
   FOR SELECT ID, Mena, MenaMas FROM REC_MM_REZDET
-      WHERE CisloRezervace = :ICisloRezervace AND (Link = 0 OR Link IS NULL)
+      WHERE CisloRezervace = :ICisloRezervace AND COALESCE(Link, 0) = 0
       INTO :VHlavniID, :VMena, :VMenaMas
   DO
   BEGIN

@@ -138,6 +138,7 @@ struct State {
     std::set<DatabaseObject *> databases;
     std::set<StatementObject *> statements;
     std::set<CursorObject *> cursors;
+    bool exiting = false;
 };
 
 // Never destroyed: handles may be given back while the process exits.
@@ -321,11 +322,13 @@ Status commit(StatementObject *st)
 void dropCursor(CursorObject *cursor, bool commitWork, Status *result)
 {
     StatementObject *st = cursor->statement;
-    if (client::need(client::isc_dsql_free_statement) == status::Ok) {
+    if (!state().exiting && client::need(client::isc_dsql_free_statement) == status::Ok) {
         ISC_STATUS_ARRAY sv;
         client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
     }
-    if (commitWork && !cursor->failed) {
+    if (state().exiting) {
+        st->tr = 0;
+    } else if (commitWork && !cursor->failed) {
         const Status s = commit(st);
         if (result)
             *result = s;
@@ -341,8 +344,10 @@ void dropStatement(StatementObject *st)
 {
     if (st->cursor)
         dropCursor(st->cursor, true, nullptr);
-    rollback(st);
-    if (st->stmt && client::need(client::isc_dsql_free_statement) == status::Ok) {
+    if (!state().exiting)
+        rollback(st);
+    if (!state().exiting && st->stmt &&
+        client::need(client::isc_dsql_free_statement) == status::Ok) {
         ISC_STATUS_ARRAY sv;
         client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_drop);
     }
@@ -356,7 +361,7 @@ Status dropDatabase(DatabaseObject *db)
     while (!db->statements.empty())
         dropStatement(*db->statements.begin());
     Status result = status::Ok;
-    if (db->db && client::need(client::isc_detach_database) == status::Ok) {
+    if (!state().exiting && db->db && client::need(client::isc_detach_database) == status::Ok) {
         ISC_STATUS_ARRAY sv;
         if (client::isc_detach_database.function(sv, &db->db))
             result = firebirdFailure(sv);
@@ -393,11 +398,17 @@ void shutdownAll(bool unloadLibrary)
     }
 }
 
+// At exit the client library has begun to take itself down and must not be
+// called any more: only the engine's own objects are let go.
 void shutdownAtExit()
 {
     Lock lock(state().mutex);
-    if (state().initCount > 0 || client::loaded())
-        shutdownAll(false);
+    State &s = state();
+    s.exiting = true;
+    while (!s.sessions.empty())
+        dropSession(*s.sessions.begin());
+    s.current = nullptr;
+    s.initCount = 0;
 }
 
 bool validSession(SessionHandle h)

@@ -172,8 +172,8 @@ Status closeCursor(CursorHandle cursor);
 Status freeStatement(StatementHandle statement);
 
 // Errors. statusText gives the engine's text for a status (at most 128
-// characters); errorEntry gives entry i (from 1) of the last failed call of
-// this thread, with status 0 when there is no such entry.
+// characters); errorEntry gives entry i (from 1) of the last failed call, with
+// status 0 when there is no such entry.
 QByteArray statusText(Status status);
 Status errorEntry(int index, ErrorEntry *entry);
 // Server warnings of the last call, when DatabaseKeepWarnings is on.

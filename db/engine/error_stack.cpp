@@ -3,38 +3,49 @@
 namespace engine::errors {
 
 namespace {
-thread_local QList<ErrorEntry> errorList;
-thread_local QList<ErrorEntry> warningList;
+// Never destroyed: sessions are still stopped while the process exits. The
+// engine's lock serialises every use.
+QList<ErrorEntry> &errorList()
+{
+    static auto *list = new QList<ErrorEntry>;
+    return *list;
+}
+
+QList<ErrorEntry> &warningList()
+{
+    static auto *list = new QList<ErrorEntry>;
+    return *list;
+}
 } // namespace
 
 void clear()
 {
-    errorList.clear();
+    errorList().clear();
 }
 
 void add(Status status, std::int32_t nativeCode, const QByteArray &text)
 {
-    errorList.append(ErrorEntry{status, nativeCode, text.left(128)});
+    errorList().append(ErrorEntry{status, nativeCode, text.left(128)});
 }
 
 const QList<ErrorEntry> &entries()
 {
-    return errorList;
+    return errorList();
 }
 
 void clearWarnings()
 {
-    warningList.clear();
+    warningList().clear();
 }
 
 void addWarning(std::int32_t nativeCode, const QByteArray &text)
 {
-    warningList.append(ErrorEntry{status::Ok, nativeCode, text});
+    warningList().append(ErrorEntry{status::Ok, nativeCode, text});
 }
 
 const QList<ErrorEntry> &warnings()
 {
-    return warningList;
+    return warningList();
 }
 
 } // namespace engine::errors

@@ -1,7 +1,7 @@
 #pragma once
 
-// The error entries of the engine's last failed call on this thread. Only the
-// engine's own sources include this header.
+// The error entries of the engine's last failed call. Only the engine's own
+// sources include this header.
 
 #include "db/engine/engine.h"
 

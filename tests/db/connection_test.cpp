@@ -79,6 +79,7 @@ TEST_F(EmbeddedDatabase, AnUnknownAliasFailsAtTheOpenAndLeavesNoSessionAlias)
 
 TEST_F(EmbeddedDatabase, AMissingClientLibraryLeavesTheSessionInactive)
 {
+    Session().Close(); // the library is chosen when the engine starts
     const QString ini = m_db->filePath(QStringLiteral("broken.ini"));
     struct Case {
         QString library;

@@ -51,6 +51,8 @@ protected:
         m_config = std::make_unique<fbtest::ScopedEngineConfig>(m_db->writeEngineConfig());
     }
 
+    // Every object of the test is gone by now; stopping the engine proves that
+    // nothing was left open in it.
     void TearDown() override
     {
         Session().Close();

@@ -8,6 +8,7 @@ TEST_F(EmbeddedDatabase, AnEntryMissingAfterStartIsReportedAsSuch)
     ASSERT_TRUE(
         fbtest::writeEngineConfig(ini, {alias}, QStringLiteral(VELMORA_FAKE_CLIENT_PARTIAL)));
     fbtest::ScopedEngineConfig config(ini);
+    Session().Close(); // the library is chosen when the engine starts
     TDatabase db;
     setUpMain(db);
     db.Open(); // the stand-in attaches
@@ -26,6 +27,8 @@ TEST_F(EmbeddedDatabase, AnEntryMissingAfterStartIsReportedAsSuch)
         EXPECT_EQ(e.Message().count(e.Errors(0).Message()), 1);
     }
     EXPECT_FALSE(q.Active());
+    db.Close();
+    Session().Close();
 }
 
 TEST(EngineError, StatusCheckIgnoresTheHighBits)

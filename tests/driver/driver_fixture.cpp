@@ -2,14 +2,27 @@
 
 #include "db/database.h"
 #include "db/query.h"
+#include "db/session.h"
 #include "hostdb/hostdatabase.h"
 #include "platform/cp1250.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <gtest/gtest.h>
 
 namespace drivertest {
+
+namespace {
+// Stops the engine after the last test, before the program's exit tears down
+// what it reports its errors into.
+class StopEngineAtEnd : public ::testing::Environment {
+public:
+    void TearDown() override { Session().Close(); }
+};
+[[maybe_unused]] ::testing::Environment *const stopEngine =
+    ::testing::AddGlobalTestEnvironment(new StopEngineAtEnd);
+} // namespace
 
 DemoSite::DemoSite(int reservations)
 {

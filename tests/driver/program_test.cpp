@@ -22,7 +22,7 @@ struct Outcome {
 
 QString BuiltProgram()
 {
-    return qEnvironmentVariable("VELMORA_BINARY_DIR") + QStringLiteral("/velmora-da");
+    return QStringLiteral(VELMORA_PROGRAM);
 }
 
 class Program : public ::testing::Test {
@@ -46,6 +46,10 @@ protected:
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), site.dir());
+        // For a sanitizer build of the program: its leak check belongs to the
+        // in-process tests, and a wrapper's preloaded library comes first.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
 
         QProcess process;
         process.setProcessEnvironment(env);
@@ -214,9 +218,10 @@ TEST_F(Program, ConfigurationAndTheAliasDiagnostic)
         QFile::remove(site.filePath(QStringLiteral("DIZ.ini")));
         if (c.dizIni)
             site.writeFile(QStringLiteral("DIZ.ini"), c.dizIni);
-        if (c.fromBuild)
-            ASSERT_TRUE(QFile::copy(qEnvironmentVariable("VELMORA_BINARY_DIR") + "/DIZ.ini",
+        if (c.fromBuild) {
+            ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAM_DIR "/DIZ.ini"),
                                     site.filePath(QStringLiteral("DIZ.ini"))));
+        }
 
         const Outcome outcome = run({QStringLiteral("auto")});
         ASSERT_TRUE(outcome.finished);

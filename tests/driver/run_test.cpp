@@ -4,6 +4,7 @@
 #include "app/notices.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
+#include "db/errors.h"
 #include "driver_fixture.h"
 #include "platform/appdir.h"
 #include "platform/regional.h"
@@ -364,6 +365,11 @@ TEST_F(UpdateRun, FailingStatementIsLoggedWithTheServerReasonAndPassedOver)
     ASSERT_GE(error.size(), 2);
     EXPECT_TRUE(error.join(u'\n').contains(QStringLiteral("Neznámý kurz měny XYZ")))
         << log[call + 1].toStdString();
+    // The server's lines keep the log's CR LF line ends.
+    QFile raw(site->logPath());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
     // The run went on with the next reservation and to its end.
     EXPECT_TRUE(log[call + 2].startsWith(kRow));
     EXPECT_EQ(log.mid(log.size() - 2), QStringList({"CHYBNE PRIKAZY | 1", "KONEC          | "}));
@@ -440,6 +446,22 @@ TEST_F(UpdateRun, UnattendedRunWritesItsLineAndShowsNoNotice)
               QStringList({QString(63, u'-'), "SPUSTENI AKT.  | ",
                            "               | Automaticky mod", "KROK 1         | "}));
     EXPECT_TRUE(ui.notices.isEmpty());
+}
+
+TEST_F(UpdateRun, ErrorOutsideTheStatementRunnerEndsTheRunAsAFailure)
+{
+    // The row queries run outside the runner: their failure ends the run.
+    objects->QueryPobyty.SQL().setStrings(
+        0, QStringLiteral("select distinct CisloSkupiny from no_such_table, rec_mm_rezdet"));
+
+    EXPECT_THROW(driver->AdvGlowButton1Click(), EDatabaseError);
+
+    EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Aborted);
+    EXPECT_EQ(UnattendedExitStatus(driver->lastOutcome()), 3);
+    EXPECT_EQ(lastRun().last(), QStringLiteral("KROK 7         | "));
+    EXPECT_FALSE(ui.runEnabled);
+    EXPECT_FALSE(ui.closeEnabled);
+    EXPECT_EQ(ui.notices.size(), 1);
 }
 
 TEST_F(UpdateRun, LostConnectionFailsTheNumberCheck)

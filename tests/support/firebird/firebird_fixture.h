@@ -9,6 +9,15 @@
 // Test support for areas that need a real Firebird database: an embedded
 // dialect-1 WIN1250 database in a temporary folder, the dbengine.ini that points
 // the program's engine at it, and a private Firebird server on 127.0.0.1.
+//
+//     fbtest::TempDatabase db;                       // creates dir()/kvt.fdb
+//     ASSERT_TRUE(db.ok()) << db.error().toStdString();
+//     db.runScript("create table T (ID integer);");   // isql, before the engine opens it
+//     fbtest::ScopedEngineConfig config(db.writeEngineConfig("KVT"));
+//     ... TDatabase with AliasName "KVT" ...
+//     Session().Close();                              // stop the engine at the end
+//
+// Link velmora_firebird_test and include "tests/support/firebird/firebird_fixture.h".
 namespace fbtest {
 
 // One alias section of a dbengine.ini.
