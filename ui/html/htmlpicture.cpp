@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QMimeDatabase>
 #include <QStyle>
 
 namespace {
@@ -251,9 +252,20 @@ QImage SystemIconImage(const QString &path, bool large)
     QFileIconProvider provider;
     bool isIndex = false;
     const int index = path.trimmed().toInt(&isIndex);
-    QIcon icon = isIndex ? provider.icon(shellIconType(index)) : provider.icon(QFileInfo(path));
+    const QFileInfo info(path);
+    QIcon icon;
+    if (isIndex) {
+        icon = provider.icon(shellIconType(index));
+    } else if (info.isDir() || info.isFile()) {
+        icon = provider.icon(info);
+    } else {
+        // Missing files, devices and pipes go by their name alone: nothing is
+        // opened to look inside them.
+        const QMimeType type = QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+        icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    }
     if (icon.isNull()) {
-        const bool folder = !isIndex && QFileInfo(path).isDir();
+        const bool folder = !isIndex && info.isDir();
         icon =
             QApplication::style()->standardIcon(folder ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     }
