@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShortcutEvent>
 #include <QTimer>
 #include <QToolTip>
 #include <exception>
@@ -27,9 +28,10 @@ bool isEnterKey(int key)
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Enter, Escape and Alt+letter are offered to the glow buttons of a window
-// before the window itself sees them, the way a dialog hands its keys to its
-// default, cancel and accelerator buttons. One filter serves each window.
+// Enter and Escape are offered to the glow buttons of a window before the
+// window itself sees them, the way a dialog hands them to its default and
+// cancel buttons. One filter serves each window. (Accelerators go through the
+// window's shortcut map, which sees them even when an edit field has the focus.)
 class GlowDialogKeys : public QObject {
 public:
     explicit GlowDialogKeys(QWidget *window) : QObject(window)
@@ -49,9 +51,7 @@ public:
     {
         const int key = event->key();
         const Qt::KeyboardModifiers mods = event->modifiers();
-        const bool dialogKey = isEnterKey(key) || key == Qt::Key_Escape;
-        const bool dialogChar = (mods & Qt::AltModifier) && !(mods & Qt::ControlModifier);
-        if (!dialogKey && !dialogChar)
+        if (!isEnterKey(key) && key != Qt::Key_Escape)
             return false;
         QList<TAdvCustomGlowButton *> buttons;
         if (auto *self = qobject_cast<TAdvCustomGlowButton *>(window))
@@ -64,7 +64,7 @@ public:
         for (const QPointer<TAdvCustomGlowButton> &button : guarded) {
             if (!button || button->window() != window)
                 continue;
-            if (dialogKey ? button->dialogKey(key, mods) : button->dialogChar(key, mods))
+            if (button->dialogKey(key, mods))
                 return true;
         }
         return false;
@@ -159,7 +159,19 @@ void TAdvCustomGlowButton::SetCaption(const QString &value)
     if (m_caption == value)
         return;
     m_caption = value;
+    updateShortcut();
     sizeChanged();
+}
+
+void TAdvCustomGlowButton::updateShortcut()
+{
+    if (m_shortcutId != 0) {
+        releaseShortcut(m_shortcutId);
+        m_shortcutId = 0;
+    }
+    const QKeySequence mnemonic = QKeySequence::mnemonic(m_caption);
+    if (!mnemonic.isEmpty())
+        m_shortcutId = grabShortcut(mnemonic);
 }
 
 void TAdvCustomGlowButton::SetFontColor(TColor value)
@@ -583,7 +595,7 @@ void TAdvCustomGlowButton::DoDropDown()
         return;
     m_menuOpen = false;
     m_pressedGlow = false;
-    m_drawState = m_down ? DrawState::Checked : DrawState::Normal;
+    setDrawState(m_down ? DrawState::Checked : DrawState::Normal);
     if (!rect().contains(mapFromGlobal(QCursor::pos())))
         handleMouseLeave();
     update();
@@ -715,7 +727,7 @@ void TAdvCustomGlowButton::mousePressEvent(QMouseEvent *event)
         return;
     if (m_dropDownButton && (inDropDownPart(pos) || !m_dropDownSplit || isWholeDropDown())) {
         m_pressedGlow = true;
-        m_drawState = DrawState::Pressed;
+        setDrawState(DrawState::Pressed);
         repaint();
         DoDropDown();
         return;
@@ -744,7 +756,7 @@ void TAdvCustomGlowButton::mousePressEvent(QMouseEvent *event)
     if (m_style == bsCheck)
         SetDown(!m_down);
     if (!m_down) {
-        m_drawState = DrawState::Pressed;
+        setDrawState(DrawState::Pressed);
         update();
     }
     m_pressTracking = true;
@@ -767,10 +779,10 @@ void TAdvCustomGlowButton::mouseMoveEvent(QMouseEvent *event)
         DrawState state = inside ? DrawState::Pressed : DrawState::Normal;
         if (m_down)
             state = DrawState::Checked;
-        if (state != m_drawState) {
-            m_drawState = state;
+        const DrawState before = m_drawState;
+        setDrawState(state);
+        if (m_drawState != before)
             update();
-        }
     }
     emit OnMouseMove(event->modifiers(), pos.x(), pos.y());
     // While the button is held the window system keeps the pointer captured
@@ -818,7 +830,7 @@ void TAdvCustomGlowButton::mouseReleaseEvent(QMouseEvent *event)
 
     if (tracked && m_pressTracking) {
         m_pressTracking = false;
-        m_drawState = m_down ? DrawState::Checked : DrawState::Normal;
+        setDrawState(m_down ? DrawState::Checked : DrawState::Normal);
         m_pointerOver = false;
         if (inside)
             update();
@@ -842,27 +854,20 @@ bool TAdvCustomGlowButton::dialogKey(int key, Qt::KeyboardModifiers modifiers)
     const QPointer<TAdvCustomGlowButton> self(this);
     if (m_style == bsCheck) {
         SetDown(!m_down);
-        m_drawState = DrawState::Pressed;
+        setDrawState(DrawState::Pressed);
         repaint();
     }
     Click();
     if (self) {
-        m_drawState = DrawState::Normal;
+        setDrawState(DrawState::Normal);
         update();
     }
     return true;
 }
 
-bool TAdvCustomGlowButton::dialogChar(int key, Qt::KeyboardModifiers modifiers)
+bool TAdvCustomGlowButton::activateAccelerator()
 {
-    if (!(modifiers & Qt::AltModifier) || (modifiers & Qt::ControlModifier))
-        return false;
-    const QChar accel = CaptionAccelerator(m_caption);
-    if (accel.isNull() || key <= 0 || key > 0x10FFFF)
-        return false;
-    const char32_t code = char32_t(key);
-    const QString typed = QString::fromUcs4(&code, 1);
-    if (typed.compare(QString(accel), Qt::CaseInsensitive) != 0 || !canTakeFocus())
+    if (!canTakeFocus())
         return false;
     if (m_dropDownMenu)
         DoDropDown();
@@ -888,7 +893,7 @@ void TAdvCustomGlowButton::keyPressEvent(QKeyEvent *event)
     const bool space = key == Qt::Key_Space;
     if (space || isEnterKey(key)) {
         m_pressedGlow = true;
-        m_drawState = DrawState::Pressed;
+        setDrawState(DrawState::Pressed);
         repaint();
         const QPointer<TAdvCustomGlowButton> self(this);
         emit OnKeyPress(space ? QChar(u' ') : QChar(u'\r'));
@@ -909,7 +914,7 @@ void TAdvCustomGlowButton::keyReleaseEvent(QKeyEvent *event)
 {
     emit OnKeyUp(event->key(), event->modifiers());
     m_pressedGlow = false;
-    m_drawState = DrawState::Normal;
+    setDrawState(DrawState::Normal);
     repaint();
     QWidget::keyReleaseEvent(event);
 }
@@ -929,7 +934,7 @@ void TAdvCustomGlowButton::focusOutEvent(QFocusEvent *event)
         event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
     if (!windowOnly) {
         m_pressedGlow = false;
-        m_drawState = DrawState::Normal;
+        setDrawState(DrawState::Normal);
     }
     m_focused = false;
     update();
@@ -950,6 +955,7 @@ void TAdvCustomGlowButton::changeEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::EnabledChange:
+        normaliseDrawState();
         update();
         break;
     case QEvent::FontChange:
@@ -976,6 +982,12 @@ bool TAdvCustomGlowButton::event(QEvent *event)
     case QEvent::ParentChange:
         watchWindow();
         break;
+    case QEvent::Shortcut:
+        if (static_cast<QShortcutEvent *>(event)->shortcutId() == m_shortcutId && m_shortcutId) {
+            activateAccelerator();
+            return true;
+        }
+        break;
     case QEvent::ToolTip:
         if (m_showHint && !m_officeHint.isEmpty()) {
             QString text = QStringLiteral("<b>%1</b>").arg(m_officeHint.Title.toHtmlEscaped());
@@ -997,7 +1009,7 @@ void TAdvCustomGlowButton::SetDown(bool value)
         value = false;
     if (m_style == bsCheck) {
         m_down = value;
-        m_drawState = value ? DrawState::Pressed : DrawState::Normal;
+        setDrawState(value ? DrawState::Pressed : DrawState::Normal);
         repaint();
         return;
     }
@@ -1007,7 +1019,7 @@ void TAdvCustomGlowButton::SetDown(bool value)
     if (value) {
         if (m_drawState == DrawState::Normal)
             update();
-        m_drawState = DrawState::Checked;
+        setDrawState(DrawState::Checked);
         const bool actionOwnsCheck = m_action && m_action->isCheckable();
         if (!actionOwnsCheck && parentWidget()) {
             const auto siblings =
@@ -1016,7 +1028,7 @@ void TAdvCustomGlowButton::SetDown(bool value)
                 sibling->buttonPressed(m_groupIndex, this);
         }
     } else {
-        m_drawState = DrawState::Normal;
+        setDrawState(DrawState::Normal);
         repaint();
     }
 }
@@ -1026,7 +1038,7 @@ void TAdvCustomGlowButton::buttonPressed(int groupIndex, TAdvCustomGlowButton *s
     if (groupIndex != m_groupIndex || sender == this || !sender->m_down || !m_down)
         return;
     m_down = false;
-    m_drawState = DrawState::Normal;
+    setDrawState(DrawState::Normal);
     update();
 }
 
@@ -1035,6 +1047,7 @@ void TAdvCustomGlowButton::SetGroupIndex(int value)
     if (m_groupIndex == value)
         return;
     m_groupIndex = value;
+    normaliseDrawState();
     update();
 }
 
@@ -1048,7 +1061,29 @@ void TAdvCustomGlowButton::SetStyle(TAdvButtonStyle value)
     if (m_style == value)
         return;
     m_style = value;
+    normaliseDrawState();
     update();
+}
+
+void TAdvCustomGlowButton::setDrawState(DrawState state)
+{
+    m_drawState = state;
+    normaliseDrawState();
+}
+
+void TAdvCustomGlowButton::normaliseDrawState()
+{
+    // A disabled button shows disabled whatever it was doing; enabled again
+    // it is checked or normal, and a down check button always shows pressed.
+    if (!isEnabled()) {
+        m_drawState = DrawState::Disabled;
+        m_pressTracking = false;
+        return;
+    }
+    if (m_drawState == DrawState::Disabled)
+        m_drawState = (m_down && m_groupIndex != 0) ? DrawState::Checked : DrawState::Normal;
+    if (m_style == bsCheck && m_down)
+        m_drawState = DrawState::Pressed;
 }
 
 bool TAdvCustomGlowButton::drawFocusFrameWanted() const

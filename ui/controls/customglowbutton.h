@@ -200,8 +200,9 @@ public:
 
     // Offers a dialog key (Enter, Escape) to this button; true when consumed.
     bool dialogKey(int key, Qt::KeyboardModifiers modifiers);
-    // Offers an Alt+character to this button; true when it was its accelerator.
-    bool dialogChar(int key, Qt::KeyboardModifiers modifiers);
+    // Runs the accelerator (Alt and the letter after "&" in the caption): opens the drop-down menu
+    // if any, else clicks.
+    bool activateAccelerator();
 
     // The colours one paint uses; see chooseColors().
     struct ColorSet {
@@ -214,8 +215,7 @@ public:
         TGDIPGradient gradientMirror = ggVertical;
     };
     // Picks the colour set of the current state, blended while a fade runs.
-    // Normalises the draw state first, as every paint does.
-    ColorSet chooseColors();
+    ColorSet chooseColors() const;
     // The colour the caption is drawn in now.
     TColor captionColor() const;
     // The font the caption is drawn in.
@@ -297,6 +297,11 @@ private:
     bool inDropDownPart(const QPoint &pos) const;
     void changed();
     void sizeChanged();
+    void updateShortcut();
+    // Every change of the draw state goes through here, so that it always
+    // agrees with the enabled state and the down/check settings.
+    void setDrawState(DrawState state);
+    void normaliseDrawState();
 
     // Painting parts (glowbuttonpaint.cpp).
     QString displayCaption() const;
@@ -382,6 +387,7 @@ private:
     bool m_painting = false;
     bool m_menuOpen = false;
     QPointer<QWidget> m_watchedWindow;
+    int m_shortcutId = 0;
 };
 
 // The fade interval of every glow button in milliseconds (30 unless changed).

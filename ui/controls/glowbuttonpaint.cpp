@@ -4,7 +4,6 @@
 #include "ui/controls/customglowbutton.h"
 
 #include <QAction>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QImage>
@@ -118,24 +117,11 @@ void clearPixel(QPainter &p, int x, int y)
     p.fillRect(QRect(x, y, 1, 1), Qt::transparent);
 }
 
-bool familyAvailable(const QString &family)
-{
-    return QFontDatabase::hasFamily(family) || !QFont::substitutes(family).isEmpty();
-}
-
 } // namespace
 
-TAdvCustomGlowButton::ColorSet TAdvCustomGlowButton::chooseColors()
+TAdvCustomGlowButton::ColorSet TAdvCustomGlowButton::chooseColors() const
 {
     const bool enabled = isEnabled();
-    if (enabled && m_drawState == DrawState::Disabled)
-        m_drawState = (m_down && m_groupIndex != 0) ? DrawState::Checked : DrawState::Normal;
-    if (!enabled) {
-        m_drawState = DrawState::Disabled;
-        m_pressTracking = false;
-    } else if (m_style == bsCheck && m_down) {
-        m_drawState = DrawState::Pressed;
-    }
 
     const TGlowButtonAppearance &a = *m_appearance;
     const ColorSet normal = makeSet(a.Color(), a.ColorTo(), a.ColorMirror(), a.ColorMirrorTo(),
@@ -210,8 +196,8 @@ QFont TAdvCustomGlowButton::captionFont() const
     // An own font in the system face: Tahoma is the interface face here.
     if (!ParentFont() && m_appearance->SystemFont())
         f.setFamily(QStringLiteral("Tahoma"));
-    if (!familyAvailable(f.family()))
-        f.setFamily(QStringLiteral("Arial"));
+    // A family the font system does not have is matched to the closest one
+    // it has, so there is no failure to fall back from.
     f.setStrikeOut(false);
     switch (m_antiAlias) {
     case aaNone:
@@ -340,54 +326,77 @@ void TAdvCustomGlowButton::drawBorderAndFocus(QPainter &p, const QRect &r, const
     if (!showsTransparent() && drawBorderWanted() && set.border != clNone) {
         const QColor border = opaque(set.border);
         const QColor joint = opaque(Darken(set.border, -5));
-        p.setPen(QPen(border, 1));
+        // Straight edges are filled as one-pixel rows and columns: a stroked
+        // square corner would come out only partly covered.
+        const QRect top(r.left(), r.top(), r.width(), 1);
+        const QRect bottom(r.left(), r.bottom(), r.width(), 1);
+        const QRect left(r.left(), r.top(), 1, r.height());
+        const QRect right(r.right(), r.top(), 1, r.height());
         const qreal l = box.left(), t = box.top(), rt = box.right(), b = box.bottom();
         const qreal d = 2 * radius;
-        QPainterPath path;
+        p.setPen(QPen(border, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         switch (m_position) {
         case bpStandalone:
-            path.addRoundedRect(box, radius, radius);
-            p.drawPath(path);
+            if (radius > 0) {
+                p.drawRoundedRect(box, radius, radius);
+            } else {
+                for (const QRect &e : {top, bottom, left, right})
+                    p.fillRect(e, border);
+            }
             break;
         case bpLeft:
-            path.moveTo(rt, t);
-            path.lineTo(l + radius, t);
-            if (radius > 0)
+            if (radius > 0) {
+                QPainterPath path;
+                path.moveTo(rt, t);
+                path.lineTo(l + radius, t);
                 path.arcTo(QRectF(l, t, d, d), 90, 90);
-            path.lineTo(l, b - radius);
-            if (radius > 0)
+                path.lineTo(l, b - radius);
                 path.arcTo(QRectF(l, b - d, d, d), 180, 90);
-            path.lineTo(rt, b);
-            p.drawPath(path);
-            p.setPen(QPen(joint, 1));
-            p.drawLine(QPointF(rt, t), QPointF(rt, b));
+                path.lineTo(rt, b);
+                p.drawPath(path);
+            } else {
+                for (const QRect &e : {top, bottom, left})
+                    p.fillRect(e, border);
+            }
+            p.fillRect(right, joint);
             break;
         case bpRight:
-            path.moveTo(l, t);
-            path.lineTo(rt - radius, t);
-            if (radius > 0)
+            if (radius > 0) {
+                QPainterPath path;
+                path.moveTo(l, t);
+                path.lineTo(rt - radius, t);
                 path.arcTo(QRectF(rt - d, t, d, d), 90, -90);
-            path.lineTo(rt, b - radius);
-            if (radius > 0)
+                path.lineTo(rt, b - radius);
                 path.arcTo(QRectF(rt - d, b - d, d, d), 0, -90);
-            path.lineTo(l, b);
-            p.drawPath(path);
-            p.setPen(QPen(joint, 1));
-            p.drawLine(QPointF(l, t), QPointF(l, b));
+                path.lineTo(l, b);
+                p.drawPath(path);
+            } else {
+                for (const QRect &e : {top, bottom, right})
+                    p.fillRect(e, border);
+            }
+            p.fillRect(left, joint);
             break;
         case bpMiddle:
-            p.drawLine(QPointF(l, t), QPointF(rt, t));
-            p.drawLine(QPointF(l, b), QPointF(rt, b));
-            p.setPen(QPen(joint, 1));
-            p.drawLine(QPointF(l, t), QPointF(l, b));
-            p.drawLine(QPointF(rt, t), QPointF(rt, b));
+            p.fillRect(top, border);
+            p.fillRect(bottom, border);
+            p.fillRect(left, joint);
+            p.fillRect(right, joint);
             break;
         }
     }
 
     if (drawFocusFrameWanted()) {
-        p.setPen(QPen(opaque(kFocusFrameColor), 1));
-        p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+        const QColor frame = opaque(kFocusFrameColor);
+        if (radius > 0) {
+            p.setPen(QPen(frame, 1));
+            p.drawRoundedRect(box.adjusted(1, 1, -1, -1), radius, radius);
+        } else {
+            const QRect in = r.adjusted(1, 1, -1, -1);
+            p.fillRect(QRect(in.left(), in.top(), in.width(), 1), frame);
+            p.fillRect(QRect(in.left(), in.bottom(), in.width(), 1), frame);
+            p.fillRect(QRect(in.left(), in.top(), 1, in.height()), frame);
+            p.fillRect(QRect(in.right(), in.top(), 1, in.height()), frame);
+        }
         QPen dots(opaque(RGBColor(128, 128, 128)), 1);
         dots.setDashPattern({1.0, 1.0});
         p.setPen(dots);
