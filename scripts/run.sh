@@ -11,6 +11,7 @@ if [ -x build/velmora-demodb ] && [ ! -f build/data/kvt.fdb ]; then
   build/velmora-demodb build/data/kvt.fdb
 fi
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  # The window: its run button starts the update, "Konec" ends the program.
   exec "$bin"
 fi
 status=0
