@@ -360,6 +360,9 @@ void UpdateDriver::AdvGlowButton1Click()
     // Step 6: install the two procedures.
     WriteLog(QStringLiteral("KROK 6         | "));
     ExecStatement(o.MemoREC_DIZ_DeleniPobytu.Text());
+    // Each install commits new metadata and is slow enough that the window
+    // should breathe in between.
+    pump();
     ExecStatement(o.MemoREC_MG_Nastaveni.Text());
     pump();
     m_ui.setProgressPosition(6);

@@ -115,8 +115,9 @@ TEST_F(UpdateRun, CleanRunLeadsTheWindowThroughItsStepsAndUpdatesTheDatabase)
     EXPECT_EQ(ui.notices[1], QStringList{QStringLiteral(
                                  "<P align=\"center\">Aktualizace byla dokončena.<br></P>")});
     EXPECT_TRUE(ui.messages.isEmpty());
-    // One pump after each of the eight steps and one after every row.
-    EXPECT_EQ(ui.pumps, 8 + rows(log).size());
+    // One pump after each of the eight steps, one between the two procedure
+    // installs, and one after every row.
+    EXPECT_EQ(ui.pumps, 9 + rows(log).size());
 
     DbProbe db;
     // The template row is gone, the live fee service re-priced.
