@@ -132,11 +132,12 @@ struct Canvas::PreparedText {
     QString visible;
     QVector<int> underlined; // indexes into visible
     int width = 0;
+    unsigned flags = 0; // without DT_EXPANDTABS when there is no tab
 };
 
 int Canvas::piecesWidth(const QString &visible, unsigned flags)
 {
-    if (!(flags & DT_EXPANDTABS) || !visible.contains(QLatin1Char('\t')))
+    if (!(flags & DT_EXPANDTABS))
         return textWidth(visible);
     const int tab = std::max(1, metrics().averageCharWidth * 8);
     int x = 0;
@@ -155,7 +156,18 @@ int Canvas::piecesWidth(const QString &visible, unsigned flags)
 Canvas::PreparedText Canvas::prepare(const QString &text, unsigned flags, int maxWidth)
 {
     PreparedText p;
-    if (flags & DT_NOPREFIX) {
+    // Most runs have neither prefix characters nor tabs: one look at each
+    // character settles it.
+    bool prefixes = false;
+    bool tabs = false;
+    for (const QChar c : text) {
+        prefixes |= c == QLatin1Char('&');
+        tabs |= c == QLatin1Char('\t');
+    }
+    if (!tabs)
+        flags &= ~unsigned(DT_EXPANDTABS);
+    p.flags = flags;
+    if ((flags & DT_NOPREFIX) || !prefixes) {
         p.visible = text;
     } else {
         p.visible.reserve(text.size());
@@ -197,7 +209,7 @@ Canvas::PreparedText Canvas::prepare(const QString &text, unsigned flags, int ma
 
 void Canvas::drawPieces(int x, int top, const QString &visible, unsigned flags)
 {
-    if (!(flags & DT_EXPANDTABS) || !visible.contains(QLatin1Char('\t'))) {
+    if (!(flags & DT_EXPANDTABS)) {
         drawGlyphs(x, top, visible);
         return;
     }
@@ -217,7 +229,7 @@ void Canvas::drawPieces(int x, int top, const QString &visible, unsigned flags)
     }
 }
 
-int Canvas::drawText(const QString &text, CanvasRect &r, unsigned flags)
+int Canvas::drawText(const QString &text, CanvasRect &r, unsigned flags, CanvasRect *drawn)
 {
     const CanvasTextMetrics m = metrics();
     const int h = m.height();
@@ -239,6 +251,8 @@ int Canvas::drawText(const QString &text, CanvasRect &r, unsigned flags)
         top = r.top + (r.height() - h) / 2;
 
     const CanvasRect box{x, top, x + p.width, top + h};
+    if (drawn)
+        *drawn = box;
     const bool clip = !(flags & DT_NOCLIP) && (box.left < r.left || box.top < r.top ||
                                                box.right > r.right || box.bottom > r.bottom);
     if (clip)
@@ -246,9 +260,9 @@ int Canvas::drawText(const QString &text, CanvasRect &r, unsigned flags)
     if (!m_brushClear && m_font.orientation == 0)
         fillSolid(box, m_brushColor);
     if (m_font.color != clNone && !p.visible.isEmpty()) {
-        drawPieces(x, top, p.visible, flags);
+        drawPieces(x, top, p.visible, p.flags);
         for (int i : p.underlined) {
-            const int x0 = x + piecesWidth(p.visible.left(i), flags);
+            const int x0 = x + piecesWidth(p.visible.left(i), p.flags);
             const int x1 = x0 + textWidth(p.visible.mid(i, 1));
             const int y = top + m.ascent + 1;
             fillSolid({x0, y, x1, y + 1}, m_font.color);

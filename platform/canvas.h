@@ -112,8 +112,9 @@ public:
     int textWidth(const QString &text);
 
     // Draws one line of text into r, or with DT_CALCRECT only sets r.right and
-    // r.bottom to what drawing would take. Returns the text height.
-    int drawText(const QString &text, CanvasRect &r, unsigned flags);
+    // r.bottom to what drawing would take. Returns the text height. `box`, when
+    // given, receives the cell the text was drawn in.
+    int drawText(const QString &text, CanvasRect &r, unsigned flags, CanvasRect *box = nullptr);
     // Draws the text with its cell's top-left corner at (x, y).
     void textOut(int x, int y, const QString &text);
 
@@ -141,11 +142,15 @@ public:
     // Fills r in a colour, ignoring brush and pen.
     virtual void fillSolid(const CanvasRect &r, TColor color) = 0;
 
+    // Finishes drawing a canvas may have held back to do in one go.
+    virtual void flush() {}
+
 protected:
     virtual CanvasTextMetrics metrics() = 0;
     virtual int advance(const QString &text) = 0;
     // Draws text in the current font with its cell's top-left corner at (x, top),
-    // rotated about that point by the font's orientation. No background.
+    // rotated about that point by the font's orientation. No background. The
+    // text may borrow its characters from the caller: copy it to keep it.
     virtual void drawGlyphs(int x, int top, const QString &text) = 0;
     virtual void drawLine(int x1, int y1, int x2, int y2) = 0;
     virtual void drawRectangle(const CanvasRect &r, bool fill, bool outline) = 0;

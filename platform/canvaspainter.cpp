@@ -1,16 +1,24 @@
 #include "platform/canvaspainter.h"
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPainter>
 #include <QPixmap>
 #include <QRawFont>
+#include <QVector>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-// Fonts a long text can switch between; beyond this the cache starts afresh.
+// Fonts kept for the whole program; beyond this the cache starts afresh.
 constexpr size_t kFontCacheLimit = 64;
+// Characters whose glyph and advance a font keeps.
+constexpr int kGlyphCacheLimit = 4096;
 
 CanvasFont metricsKey(const CanvasFont &f)
 {
@@ -18,6 +26,120 @@ CanvasFont metricsKey(const CanvasFont &f)
     k.color = 0;
     k.orientation = 0;
     return k;
+}
+
+} // namespace
+
+struct PainterCanvas::FontData {
+    struct Glyph {
+        enum State : quint8 { Unknown, Present, Missing };
+        quint32 index = 0;
+        int advance = 0;
+        State state = Unknown;
+    };
+    // Latin scripts up to the extended letters are looked up directly.
+    static constexpr char16_t kDirectGlyphs = 0x250;
+
+    explicit FontData(const CanvasFont &k)
+        : key(k), font(k.toQFont()), fontMetrics(font), metrics(MeasureFontCell(font)),
+          raw(QRawFont::fromFont(font))
+    {
+        // Glyphs are placed one by one only when the font file itself has the
+        // asked style; a slant or weight the font engine makes up is left to
+        // Qt's own text drawing.
+        direct = raw.isValid() && (!k.bold || raw.weight() >= QFont::DemiBold) &&
+                 (!k.italic || raw.style() != QFont::StyleNormal);
+    }
+
+    // The glyph of a character, looked up once; null when the font lacks it.
+    const Glyph *glyph(char16_t c)
+    {
+        Glyph *slot = nullptr;
+        if (c < kDirectGlyphs) {
+            slot = &latin[c];
+            if (slot->state != Glyph::Unknown)
+                return slot->state == Glyph::Present ? slot : nullptr;
+        } else {
+            auto it = others.find(c);
+            if (it != others.end())
+                return it->state == Glyph::Present ? &*it : nullptr;
+            if (others.size() >= kGlyphCacheLimit)
+                others.clear();
+            slot = &*others.insert(c, Glyph());
+        }
+        slot->state = Glyph::Missing;
+        const QChar qc(c);
+        int count = 1;
+        if (QChar::isSurrogate(c) || !raw.glyphIndexesForChars(&qc, 1, &slot->index, &count) ||
+            count != 1 || (slot->index == 0 && c >= 0x20))
+            return nullptr;
+        QPointF advance;
+        raw.advancesForGlyphIndexes(&slot->index, &advance, 1);
+        slot->advance = qRound(advance.x());
+        slot->state = Glyph::Present;
+        return slot;
+    }
+
+    // Width of the text, or false when a character needs Qt's font fallback.
+    bool widthOf(const QString &text, int *width)
+    {
+        if (!direct)
+            return false;
+        int sum = 0;
+        const QChar *chars = text.constData();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const Glyph *g = glyph(chars[i].unicode());
+            if (!g)
+                return false;
+            sum += g->advance;
+        }
+        *width = sum;
+        return true;
+    }
+
+    // Appends the text's glyphs placed from x on; false (and nothing
+    // appended) when a character needs Qt's font fallback.
+    bool appendGlyphs(const QString &text, int x, QVector<quint32> &indexes,
+                      QVector<QPointF> &positions, int *end)
+    {
+        if (!direct)
+            return false;
+        const qsizetype start = indexes.size();
+        const QChar *chars = text.constData();
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const Glyph *g = glyph(chars[i].unicode());
+            if (!g) {
+                indexes.resize(start);
+                positions.resize(start);
+                return false;
+            }
+            indexes.append(g->index);
+            positions.append(QPointF(x, 0));
+            x += g->advance;
+        }
+        *end = x;
+        return true;
+    }
+
+    CanvasFont key; // colour and orientation ignored
+    QFont font;
+    QFontMetrics fontMetrics;
+    CanvasTextMetrics metrics;
+    QRawFont raw;
+    bool direct = false;
+    Glyph latin[kDirectGlyphs];
+    QHash<char16_t, Glyph> others;
+};
+
+namespace {
+
+// Shared by every canvas of the program: building a font's data costs more
+// than most of the text drawn with it. Never destroyed, as it holds Qt
+// objects that must not outlive the application.
+std::vector<std::shared_ptr<PainterCanvas::FontData>> &fontCache()
+{
+    static auto *cache = new std::vector<std::shared_ptr<PainterCanvas::FontData>>;
+    return *cache;
 }
 
 } // namespace
@@ -49,24 +171,27 @@ CanvasTextMetrics MeasureFontCell(const QFont &font)
 
 PainterCanvas::PainterCanvas(QPainter *painter) : m_painter(painter) {}
 
-PainterCanvas::~PainterCanvas() = default;
+PainterCanvas::~PainterCanvas()
+{
+    flush();
+}
 
-PainterCanvas::FontEntry &PainterCanvas::current()
+PainterCanvas::FontData &PainterCanvas::current()
 {
     if (m_current)
         return *m_current;
     const CanvasFont key = metricsKey(font());
-    for (FontEntry &e : m_fonts) {
-        if (e.key == key) {
-            m_current = &e;
-            return e;
+    auto &cache = fontCache();
+    for (const auto &e : cache) {
+        if (e->key == key) {
+            m_current = e;
+            return *e;
         }
     }
-    if (m_fonts.size() >= kFontCacheLimit)
-        m_fonts.clear();
-    const QFont qf = key.toQFont();
-    m_fonts.push_back(FontEntry{key, qf, QFontMetrics(qf), MeasureFontCell(qf)});
-    m_current = &m_fonts.back();
+    if (cache.size() >= kFontCacheLimit)
+        cache.clear();
+    cache.push_back(std::make_shared<FontData>(key));
+    m_current = cache.back();
     return *m_current;
 }
 
@@ -77,24 +202,63 @@ CanvasTextMetrics PainterCanvas::metrics()
 
 int PainterCanvas::advance(const QString &text)
 {
-    return current().fontMetrics.horizontalAdvance(text);
+    FontData &f = current();
+    int width = 0;
+    if (f.widthOf(text, &width))
+        return width;
+    return f.fontMetrics.horizontalAdvance(text);
+}
+
+void PainterCanvas::flush()
+{
+    if (m_indexes.isEmpty())
+        return;
+    QGlyphRun run;
+    run.setRawFont(m_batchFont->raw);
+    run.setGlyphIndexes(m_indexes);
+    run.setPositions(m_positions);
+    run.setUnderline(m_batchFont->key.underline);
+    run.setStrikeOut(m_batchFont->key.strikeOut);
+    m_painter->setPen(ToQColor(m_batchColor));
+    m_painter->drawGlyphRun(QPointF(m_batchX, m_batchBaseline), run);
+    m_indexes.clear();
+    m_positions.clear();
+    m_batchFont.reset();
 }
 
 void PainterCanvas::drawGlyphs(int x, int top, const QString &text)
 {
     if (!m_painter)
         return;
-    FontEntry &e = current();
-    m_painter->setFont(e.font);
+    FontData &f = current();
+    const int baseline = top + f.metrics.ascent;
+    if (font().orientation == 0 && f.direct) {
+        const bool continues = m_batchFont == m_current && m_batchColor == font().color &&
+                               m_batchBaseline == baseline && m_batchEnd == x;
+        if (!continues) {
+            flush();
+            m_batchFont = m_current;
+            m_batchColor = font().color;
+            m_batchX = x;
+            m_batchBaseline = baseline;
+        }
+        int end = 0;
+        if (f.appendGlyphs(text, x - m_batchX, m_indexes, m_positions, &end)) {
+            m_batchEnd = m_batchX + end;
+            return;
+        }
+    }
+    flush();
     m_painter->setPen(ToQColor(font().color));
+    m_painter->setFont(f.font);
     if (font().orientation == 0) {
-        m_painter->drawText(QPoint(x, top + e.metrics.ascent), text);
+        m_painter->drawText(QPoint(x, baseline), text);
         return;
     }
     m_painter->save();
     m_painter->translate(x, top);
     m_painter->rotate(-font().orientation / 10.0);
-    m_painter->drawText(QPoint(0, e.metrics.ascent), text);
+    m_painter->drawText(QPoint(0, f.metrics.ascent), text);
     m_painter->restore();
 }
 
@@ -102,6 +266,7 @@ void PainterCanvas::fillSolid(const CanvasRect &r, TColor color)
 {
     if (!m_painter || r.isEmpty() || color == clNone)
         return;
+    flush();
     m_painter->fillRect(r.toQRect(), ToQColor(color));
 }
 
@@ -109,6 +274,7 @@ void PainterCanvas::drawLine(int x1, int y1, int x2, int y2)
 {
     if (!m_painter || penColor() == clNone)
         return;
+    flush();
     m_painter->setRenderHint(QPainter::Antialiasing, false);
     m_painter->setPen(QPen(ToQColor(penColor()), penWidth()));
     // The end point itself is not drawn; straight lines stop one pixel short.
@@ -125,6 +291,7 @@ void PainterCanvas::drawRectangle(const CanvasRect &r, bool fill, bool outline)
 {
     if (!m_painter || r.isEmpty())
         return;
+    flush();
     if (fill)
         fillSolid(r, brushColor());
     if (outline && penColor() != clNone) {
@@ -148,6 +315,7 @@ void PainterCanvas::drawEllipse(const CanvasRect &r, bool fill, bool outline)
 {
     if (!m_painter || r.isEmpty())
         return;
+    flush();
     m_painter->save();
     m_painter->setRenderHint(QPainter::Antialiasing, true);
     m_painter->setBrush(fill ? QBrush(ToQColor(brushColor())) : QBrush(Qt::NoBrush));
@@ -163,6 +331,7 @@ void PainterCanvas::applyClip(const CanvasRect *clip)
 {
     if (!m_painter)
         return;
+    flush();
     if (clip)
         m_painter->setClipRect(clip->toQRect());
     else
@@ -173,6 +342,7 @@ void PainterCanvas::paintImage(const CanvasRect &target, const QImage &image)
 {
     if (!m_painter)
         return;
+    flush();
     if (target.width() == image.width() && target.height() == image.height())
         m_painter->drawImage(QPoint(target.left, target.top), image);
     else
@@ -191,6 +361,7 @@ void PainterCanvas::paintTiled(const CanvasRect &target, const QImage &image)
 {
     if (!m_painter)
         return;
+    flush();
     // Only the part on the device is worth covering; a rectangle grown for
     // measuring may reach far beyond it.
     const CanvasRect visible = target.intersected(deviceBounds());

@@ -2,14 +2,19 @@
 
 #include "platform/canvas.h"
 
-#include <QFont>
-#include <QFontMetrics>
-#include <vector>
+#include <QPointF>
+#include <QVector>
+#include <memory>
 
+class QFont;
 class QPainter;
 
 // A canvas over a QPainter. Without a painter it only measures, which is what
 // hit testing and sizing need outside a paint event.
+//
+// Text is measured and placed with whole-pixel advances per character, the
+// same for measuring and drawing, so that a run drawn where the layout put it
+// ends exactly where the layout expects.
 class PainterCanvas : public Canvas {
 public:
     explicit PainterCanvas(QPainter *painter = nullptr);
@@ -18,6 +23,9 @@ public:
     QPainter *painter() const { return m_painter; }
 
     void fillSolid(const CanvasRect &r, TColor color) override;
+    void flush() override;
+
+    struct FontData;
 
 protected:
     CanvasTextMetrics metrics() override;
@@ -29,21 +37,24 @@ protected:
     void applyClip(const CanvasRect *clip) override;
     void paintImage(const CanvasRect &target, const QImage &image) override;
     void paintTiled(const CanvasRect &target, const QImage &image) override;
-    void fontChanged() override { m_current = nullptr; }
+    void fontChanged() override { m_current.reset(); }
 
 private:
-    struct FontEntry {
-        CanvasFont key; // colour and orientation ignored
-        QFont font;
-        QFontMetrics fontMetrics;
-        CanvasTextMetrics metrics;
-    };
-    FontEntry &current();
+    FontData &current();
     CanvasRect deviceBounds() const;
 
     QPainter *m_painter;
-    std::vector<FontEntry> m_fonts;
-    FontEntry *m_current = nullptr;
+    std::shared_ptr<FontData> m_current;
+
+    // Runs that continue one another in the same font and colour are drawn
+    // as one glyph run: a line of words costs one call instead of one a word.
+    std::shared_ptr<FontData> m_batchFont;
+    TColor m_batchColor = clNone;
+    int m_batchX = 0;
+    int m_batchBaseline = 0;
+    int m_batchEnd = 0;
+    QVector<quint32> m_indexes;
+    QVector<QPointF> m_positions;
 };
 
 // Cell metrics of a font as the classic text services report them: ascent and

@@ -5,7 +5,6 @@
 #include "ui/html/advreflectionlabel.h"
 #include "ui/html/dbhtmlabel.h"
 
-#include <QFontMetrics>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -73,8 +72,7 @@ TEST(Artifacts, TitleNormalAndInServiceMode)
     ASSERT_TRUE(normal.save(ArtifactDir() + "/title.png"));
 
     // "Velmora " in bold black, the rest in bold pure red, on one line.
-    const QFontMetrics fm(TahomaPixels(21, true));
-    const int split = 300 + fm.horizontalAdvance("Velmora ");
+    const int split = 300 + LabelTextWidth(TahomaPixels(21, true), "Velmora ");
     const int textHeight = title.label->TextHeight();
     const QRect black(300, 8, split - 300, textHeight);
     const QRect red(split, 8, 284 - (split - 300), textHeight);

@@ -5,7 +5,6 @@
 #include "platform/fonts.h"
 #include "ui/html/htmlengine.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -189,7 +188,7 @@ TEST(EnginePixels, EllipsisKeepsTheRunInsideTheLine)
 TEST(EnginePixels, SuperscriptAndSubscriptMoveByAQuarterLine)
 {
     const int cell = MeasureFontCell(TahomaPixels(19)).height();
-    const int w = QFontMetrics(TahomaPixels(19)).horizontalAdvance("x");
+    const int w = LabelTextWidth(TahomaPixels(19), "x");
     for (const auto &[tag, shift] : {std::pair{"SUP", -cell / 4}, std::pair{"SUB", cell / 4}}) {
         SCOPED_TRACE(tag);
         Surface s(200, 60);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/canvaspainter.h"
 #include "platform/color.h"
 
 #include <QDir>
@@ -27,6 +28,14 @@ inline QFont TahomaPixels(int pixels, bool bold = false)
     f.setPixelSize(pixels);
     f.setBold(bold);
     return f;
+}
+
+// Width of a text as the labels measure it.
+inline int LabelTextWidth(const QFont &font, const QString &text)
+{
+    PainterCanvas canvas;
+    canvas.setFont(CanvasFont::fromQFont(font));
+    return canvas.textWidth(text);
 }
 
 inline bool IsDark(QRgb c)

@@ -9,7 +9,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDesktopServices>
-#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -124,6 +123,23 @@ TEST(HTMLabel, AutoSizingMakesTheLabelAsHighAsItsTextAfterTheFirstPaint)
     EXPECT_EQ(label->width(), label->TextWidth() + 6);
 }
 
+TEST(HTMLabel, AlignDocksAgainstTheParent)
+{
+    std::unique_ptr<QWidget> form(MakeForm(300, 200));
+    auto *top = new THTMLabel(form.get());
+    top->resize(50, 30);
+    top->setAlign(alTop);
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 300, 30));
+    auto *client = new THTMLabel;
+    client->setAlign(alClient);
+    client->setParent(form.get());
+    EXPECT_EQ(client->geometry(), QRect(0, 0, 300, 200));
+    form->show();
+    form->resize(400, 250);
+    EXPECT_EQ(top->geometry(), QRect(0, 0, 400, 30));
+    EXPECT_EQ(client->geometry(), QRect(0, 0, 400, 250));
+}
+
 TEST(HTMLabel, VerticalAlignmentPlacesTheText)
 {
     const int cell = MeasureFontCell(TahomaPixels(19)).height();
@@ -178,8 +194,7 @@ struct AnchorLabel {
         label->setGeometry(0, 0, 300, 60);
         label->setFont(TahomaPixels(19));
         label->HTMLText().add("go <A href=\"https://example.org/x\">here</A> now");
-        const QFontMetrics fm(TahomaPixels(19));
-        onAnchor = QPoint(fm.horizontalAdvance("go ") + 5, 10);
+        onAnchor = QPoint(LabelTextWidth(TahomaPixels(19), "go ") + 5, 10);
     }
 };
 
@@ -464,7 +479,7 @@ TEST(Reflection, AnyButtonFollowsAnAnchor)
     press(r.label, QPoint(5, 10), Qt::RightButton);
     EXPECT_EQ(links.opened, QStringList{"mailto:desk@example.org"});
     EXPECT_TRUE(clicked.isEmpty()) << "a link target is only opened";
-    const int here = QFontMetrics(TahomaPixels(21, true)).horizontalAdvance("mail ") + 5;
+    const int here = LabelTextWidth(TahomaPixels(21, true), "mail ") + 5;
     press(r.label, QPoint(here, 10), Qt::MiddleButton);
     EXPECT_EQ(clicked, QStringList{"here"});
 }

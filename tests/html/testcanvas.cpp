@@ -46,7 +46,9 @@ int RecordingCanvas::advance(const QString &text)
 
 void RecordingCanvas::drawGlyphs(int x, int top, const QString &text)
 {
-    texts.append({x, top, text, font(), brushClear() ? clNone : brushColor(), m_clipped});
+    // The text may borrow the engine's buffer: keep a copy of its own.
+    texts.append({x, top, QString(text.constData(), text.size()), font(),
+                  brushClear() ? clNone : brushColor(), m_clipped});
 }
 
 void RecordingCanvas::fillSolid(const CanvasRect &r, TColor color)

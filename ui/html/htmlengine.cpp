@@ -122,7 +122,8 @@ void LinePass::textRun()
     const qsizetype n = HTMLRunLength(rest(), params.wordWrap);
     if (n <= 0)
         return;
-    QString run = text.mid(pos, n);
+    // The run borrows the text's characters; replacing entities copies it.
+    QString run = QString::fromRawData(text.constData() + pos, n);
     const bool replaced = ReplaceRunEntities(run);
 
     if (state.hidden) {
@@ -197,13 +198,22 @@ void LinePass::drawRun(const QString &run)
         canvas.drawText(run, shadow, drawFlags);
         canvas.setFontColor(color);
     }
-    CanvasRect measured = work;
-    canvas.drawText(run, measured, ctx.flags | DT_CALCRECT);
-    work.right = measured.right;
-    // Without wrapping, a run that starts at the very edge is left out
-    // rather than squeezed into an ellipsis alone.
-    if (params.wordWrap || penX < lineRect.right - canvas.textWidth(QStringLiteral("w")))
-        canvas.drawText(run, work, drawFlags);
+    if (!(ctx.flags & DT_END_ELLIPSIS)) {
+        // Nothing is shortened: the run ends where its drawn cell ends, and
+        // a run wider than the line is drawn past its edge.
+        CanvasRect box;
+        work.right = kSumLimit;
+        canvas.drawText(run, work, drawFlags, &box);
+        work.right = box.right;
+    } else {
+        CanvasRect measured = work;
+        canvas.drawText(run, measured, ctx.flags | DT_CALCRECT);
+        work.right = measured.right;
+        // Without wrapping, a run that starts at the very edge is left out
+        // rather than squeezed into an ellipsis alone.
+        if (params.wordWrap || penX < lineRect.right - canvas.textWidth(QStringLiteral("w")))
+            canvas.drawText(run, work, drawFlags);
+    }
     if (state.errorMark)
         zigzag(penX, work.right);
     penX = work.right;
@@ -495,15 +505,17 @@ void LinePass::closeAnchor()
 
 void LinePass::font(QStringView tag)
 {
-    const QString attributes = HTMLUpper(HTMLTagAttributes(tag, 6));
+    // Values are read as if the tag were written in capitals: a face name
+    // arrives upper-cased, colours do not care.
+    const QStringView attributes = HTMLTagAttributes(tag, 6);
     bool found = false;
     const QString face = HTMLAttributeValue(attributes, u"FACE", &found);
     if (found && !face.isEmpty())
-        state.font.name = face;
+        state.font.name = HTMLUpper(face);
     const QString color = HTMLAttributeValue(attributes, u" COLOR", &found);
     if (found)
         state.font.color = ParseHTMLColor(color, state.font.color);
-    if (attributes.contains(QLatin1StringView("SIZE")))
+    if (attributes.contains(QLatin1StringView("SIZE"), Qt::CaseInsensitive))
         state.font.setSize(HTMLFontSizeToPoints(HTMLNumberAfter(attributes, u"SIZE")));
     if (draw) {
         const QString background = HTMLAttributeValue(attributes, u"BGCOLOR", &found);
@@ -529,27 +541,27 @@ void LinePass::closeFont()
 
 void LinePass::paragraph(QStringView tag)
 {
-    const QString attributes = HTMLUpper(HTMLTagAttributes(tag, 3));
+    const QStringView attributes = HTMLTagAttributes(tag, 3);
     bool found = false;
     const QString align = HTMLAttributeValue(attributes, u"ALIGN", &found);
     if (found) {
-        if (align.contains(QLatin1StringView("RIGHT")))
+        if (align.contains(QLatin1StringView("RIGHT"), Qt::CaseInsensitive))
             ctx.alignment = HTMLAlignment::Right;
-        if (align.contains(QLatin1StringView("LEFT")))
+        if (align.contains(QLatin1StringView("LEFT"), Qt::CaseInsensitive))
             ctx.alignment = HTMLAlignment::Left;
-        if (align.contains(QLatin1StringView("CENTER")))
+        if (align.contains(QLatin1StringView("CENTER"), Qt::CaseInsensitive))
             ctx.alignment = HTMLAlignment::Center;
     }
     const QString indent = HTMLAttributeValue(attributes, u"INDENT", &found);
     if (found)
         ctx.indent = ClampHTMLCoordinate(HTMLLeadingInteger(indent));
 
-    if (!draw || !attributes.contains(QLatin1StringView("BGCOLOR")))
+    if (!draw || !attributes.contains(QLatin1StringView("BGCOLOR"), Qt::CaseInsensitive))
         return;
     const TColor from = ParseHTMLColor(HTMLAttributeValue(attributes, u"BGCOLOR"), clNone);
     state.paragraphBackground = true;
     state.paragraphColor = from;
-    if (attributes.contains(QLatin1StringView("BGCOLORTO"))) {
+    if (attributes.contains(QLatin1StringView("BGCOLORTO"), Qt::CaseInsensitive)) {
         const TColor to = ParseHTMLColor(HTMLAttributeValue(attributes, u"BGCOLORTO"), clNone);
         state.paragraphColorTo = to;
         if (from != clNone && to != clNone)
@@ -572,17 +584,18 @@ void LinePass::paragraph(QStringView tag)
 
 void LinePass::body(QStringView tag)
 {
-    const QStringView raw = HTMLTagAttributes(tag, 6);
-    const QString attributes = HTMLUpper(raw);
+    const QStringView attributes = HTMLTagAttributes(tag, 6);
     const CanvasRect &r = ctx.rect;
-    if (attributes.contains(QLatin1StringView("BGCOLOR"))) {
+    if (attributes.contains(QLatin1StringView("BGCOLOR"), Qt::CaseInsensitive)) {
         const TColor from = ParseHTMLColor(HTMLAttributeValue(attributes, u"BGCOLOR"), clNone);
-        if (attributes.contains(QLatin1StringView("BGCOLORTO"))) {
+        if (attributes.contains(QLatin1StringView("BGCOLORTO"), Qt::CaseInsensitive)) {
             const TColor to = ParseHTMLColor(HTMLAttributeValue(attributes, u"BGCOLORTO"), clNone);
             bool hasDir = false;
             const QString dir = HTMLAttributeValue(attributes, u"DIR", &hasDir);
             if (from != clNone && to != clNone)
-                DrawHTMLGradient(canvas, from, to, 64, r, !hasDir || dir == QLatin1StringView("H"));
+                DrawHTMLGradient(canvas, from, to, 64, r,
+                                 !hasDir ||
+                                     dir.compare(QLatin1StringView("H"), Qt::CaseInsensitive) == 0);
             canvas.setBrushColor(clNone);
         } else {
             state.savedFontBackground = brushOf(canvas);
@@ -599,7 +612,7 @@ void LinePass::body(QStringView tag)
     const char16_t *names[] = {u"BACKGROUND", u"BGTOPLEFT", u"BGTOPRIGHT"};
     for (int which = 0; which < 3; ++which) {
         bool found = false;
-        const QString source = HTMLAttributeValue(raw, names[which], &found);
+        const QString source = HTMLAttributeValue(attributes, names[which], &found);
         if (found && !source.isEmpty())
             bodyPicture(source, which);
     }
@@ -652,8 +665,8 @@ void LinePass::listItem(QStringView tag)
     TColor bulletColor = clNone;
     QString type;
     if (tag.indexOf(QLatin1Char('>')) > 0) {
-        const QString attributes = HTMLUpper(HTMLTagAttributes(tag, 3));
-        type = HTMLAttributeValue(attributes, u"TYPE");
+        const QStringView attributes = HTMLTagAttributes(tag, 3);
+        type = HTMLUpper(HTMLAttributeValue(attributes, u"TYPE"));
         bulletColor = ParseHTMLColor(HTMLAttributeValue(attributes, u"COLOR"), clNone);
     }
     // A second item on a line starts the next one; it adds nothing here.
@@ -699,7 +712,6 @@ void LinePass::image(QStringView tag)
 {
     ++state.imageCounter;
     const QStringView attributes = HTMLTagAttributes(tag, 3);
-    const QString upper = HTMLUpper(attributes);
     QString source = HTMLAttributeValue(attributes, u"SRC");
     bool hasAlt = false;
     const QString alt = HTMLAttributeValue(attributes, u"ALT", &hasAlt);
@@ -773,13 +785,13 @@ void LinePass::image(QStringView tag)
     line.height = std::max(line.height, layoutHeight);
 
     const int g = canvas.textHeight(kGh);
-    if (upper.contains(QLatin1StringView("ALIGN"))) {
-        if (upper.contains(QLatin1StringView("\"TOP")))
+    if (attributes.contains(QLatin1StringView("ALIGN"), Qt::CaseInsensitive)) {
+        if (attributes.contains(QLatin1StringView("\"TOP"), Qt::CaseInsensitive))
             line.imageRaise = line.height - g;
-        else if (upper.contains(QLatin1StringView("\"MIDDLE")))
+        else if (attributes.contains(QLatin1StringView("\"MIDDLE"), Qt::CaseInsensitive))
             line.imageRaise = (line.height - g) / 2;
     }
-    if (upper.contains(QLatin1StringView("WRAP"))) {
+    if (attributes.contains(QLatin1StringView("WRAP"), Qt::CaseInsensitive)) {
         line.height = g;
         line.imageRaise = 0;
     }
@@ -890,14 +902,18 @@ bool RenderHTMLText(Canvas &canvas, const QString &text, const CanvasRect &rect,
             static_cast<long long>(line.height) + line.subscriptExtra + line.superscriptExtra;
         drawRect.bottom = sat(lineRect.top + advance);
 
-        canvas.setFont(drawState.font);
-        line.offsetValue = ctx.carriedOffset;
-        qsizetype markupPos = 0;
-        ctx.collectPlainText = false;
-        RenderHTMLLine(ctx, drawState, line, markup, markupPos,
-                       params.measureOnly ? HTMLLineMode::Measure : HTMLLineMode::Draw, drawRect,
-                       true);
-        drawState.font = canvas.font();
+        // When only measuring with the probe above the text, the second
+        // pass could find no anchor and would repeat the first pass's widths.
+        if (!params.measureOnly || params.probeY >= rect.top) {
+            canvas.setFont(drawState.font);
+            line.offsetValue = ctx.carriedOffset;
+            qsizetype markupPos = 0;
+            ctx.collectPlainText = false;
+            RenderHTMLLine(ctx, drawState, line, markup, markupPos,
+                           params.measureOnly ? HTMLLineMode::Measure : HTMLLineMode::Draw,
+                           drawRect, true);
+            drawState.font = canvas.font();
+        }
 
         if (line.textHit) {
             const long long h = canvas.textHeight(kGh);
@@ -915,6 +931,7 @@ bool RenderHTMLText(Canvas &canvas, const QString &text, const CanvasRect &rect,
             break;
     }
 
+    canvas.flush();
     result.anchorCount = std::max(measureState.anchorCounter, drawState.anchorCounter);
     canvas.setFont(ctx.baseFont);
     if (result.height == 0)

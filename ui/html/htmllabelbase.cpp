@@ -601,6 +601,11 @@ void HTMLLabelBase::changeEvent(QEvent *e)
 
 bool HTMLLabelBase::event(QEvent *e)
 {
+    if (e->type() == QEvent::ParentChange && parentWidget()) {
+        // Docking follows the new parent's size.
+        parentWidget()->installEventFilter(this);
+        placeInParent();
+    }
     if (e->type() != QEvent::ToolTip)
         return QWidget::event(e);
     auto *help = static_cast<QHelpEvent *>(e);

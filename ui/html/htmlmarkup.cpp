@@ -370,8 +370,7 @@ QStringView HTMLTagAttributes(QStringView tag, int from)
 
 QString HTMLAttributeValue(QStringView attributes, QStringView name, bool *found)
 {
-    const QString upper = HTMLUpper(attributes);
-    const qsizetype p = upper.indexOf(name);
+    const qsizetype p = attributes.indexOf(name, 0, Qt::CaseInsensitive);
     if (found)
         *found = p >= 0;
     if (p < 0)
@@ -405,7 +404,7 @@ int HTMLLeadingInteger(QStringView text)
 
 int HTMLNumberAfter(QStringView attributes, QStringView name)
 {
-    const qsizetype p = HTMLUpper(attributes).indexOf(name);
+    const qsizetype p = attributes.indexOf(name, 0, Qt::CaseInsensitive);
     if (p < 0)
         return 0;
     qsizetype i = p + name.size();

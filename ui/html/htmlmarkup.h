@@ -91,11 +91,12 @@ QString HTMLUpper(QStringView text);
 QStringView HTMLTagAttributes(QStringView tag, int from);
 
 // The text between the first two double quotes after `name` in `attributes`,
-// searched in an upper-cased copy. `found` tells whether the name occurs.
+// the name found without regard to case. `found` tells whether it occurs.
 // The value keeps the letter case of `attributes`.
 QString HTMLAttributeValue(QStringView attributes, QStringView name, bool *found = nullptr);
 
-// The integer at the start of what follows NAME, "=" and an optional quote;
+// The integer at the start of what follows `name` (any case), "=" and an
+// optional quote;
 // 0 when there is none. Saturates instead of overflowing.
 int HTMLNumberAfter(QStringView attributes, QStringView name);
 
