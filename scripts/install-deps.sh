@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server-core firebird3.0-utils firebird3.0-server libfbclient2 firebird-dev
   fonts-wine fonts-dejavu-core
-  xvfb xauth faketime
+  xvfb xauth faketime libx11-dev libxtst6
 )
 
 missing=()

@@ -1,0 +1,95 @@
+#include "app/d08_info.h"
+
+#include "app/formsetup.h"
+#include "app/headless.h"
+#include "app/notices.h"
+#include "app/unattended.h"
+#include "ui/controls/glowbutton.h"
+#include "ui/controls/messagedialogs.h"
+#include "ui/html/dbhtmlabel.h"
+
+#include <QKeyEvent>
+#include <QPointer>
+#include <QTimer>
+
+namespace {
+const QString kNoticeTitle = QStringLiteral("Velmora DIZ 2019");
+}
+
+TFormD08Info::TFormD08Info(QWidget *parent)
+    : QDialog(parent, FixedWindowFlags(Qt::Dialog)), DBHTMLabel1(new TDBHTMLabel(this)),
+      AdvGlowButton2(new TAdvGlowButton(this))
+{
+    setObjectName(QStringLiteral("FormD08Info"));
+    setWindowTitle(kNoticeTitle);
+    SetUpFormSurface(this);
+    setFixedSize(540, 227);
+
+    DBHTMLabel1->setObjectName(QStringLiteral("DBHTMLabel1"));
+    DBHTMLabel1->setGeometry(8, 16, 514, 137);
+    CanvasFont labelFont;
+    labelFont.name = QStringLiteral("Tahoma");
+    labelFont.height = 19;
+    labelFont.color = clWindowText;
+    DBHTMLabel1->setFont(labelFont);
+    DBHTMLabel1->setTransparent(true);
+    DBHTMLabel1->setLineWidth(0);
+    DBHTMLabel1->setSelectFontColor(clBlack);
+
+    AdvGlowButton2->setObjectName(QStringLiteral("AdvGlowButton2"));
+    AdvGlowButton2->setGeometry(180, 171, 174, 41);
+    AdvGlowButton2->setFont(TahomaPixels(13));
+    AdvGlowButton2->SetCaption(QStringLiteral("OK"));
+    connect(AdvGlowButton2, &TAdvGlowButton::OnClick, this, &TFormD08Info::AdvGlowButton2Click);
+
+    CentreOnScreen(this);
+}
+
+void TFormD08Info::SetLines(const QStringList &lines)
+{
+    DBHTMLabel1->HTMLText().clear();
+    for (const QString &line : lines)
+        DBHTMLabel1->HTMLText().add(line);
+}
+
+void TFormD08Info::AdvGlowButton2Click()
+{
+    close();
+}
+
+void TFormD08Info::keyPressEvent(QKeyEvent *event)
+{
+    // Neither key has a button here: the dialog waits for OK or the close box.
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return ||
+        event->key() == Qt::Key_Enter) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ShowNoticeLines(const QStringList &lines, QWidget *owner, bool closeAtOnce)
+{
+    if (isUnattended())
+        return;
+    if (HeadlessDialogs()) {
+        WriteToStandardError(NoticePlainText(lines));
+        return;
+    }
+    QPointer<TFormD08Info> dialog = new TFormD08Info(owner);
+    dialog->SetLines(lines);
+    if (closeAtOnce)
+        QTimer::singleShot(0, dialog, &QDialog::close);
+    dialog->exec();
+    // Released at once, not at the next turn of the event loop: until then
+    // it could still be the active window, and a dialog opened meanwhile
+    // would take it as its owner and vanish with it.
+    delete dialog.data();
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+}
+
+void ShowNotice(int kind, QWidget *owner)
+{
+    ShowNoticeLines(NoticeLines(kind), owner);
+}

@@ -1,0 +1,56 @@
+#include "app/startup.h"
+
+#include "app/d08_main.h"
+#include "app/headless.h"
+#include "app/unattended.h"
+#include "db/session.h"
+#include "platform/fonts.h"
+#include "ui/controls/messagedialogs.h"
+
+#include <QApplication>
+
+bool IsUnattendedCommandLine(const QStringList &arguments)
+{
+    return arguments.size() > 1 && !arguments.at(1).isEmpty();
+}
+
+int RunVelmora(int argc, char **argv)
+{
+    // Taken before the application object removes the arguments it knows.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+
+    SelectPlatformForDisplay();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora DA Ruvaruvi 2022"));
+    RegisterApplicationFonts();
+    // Without a display nobody can answer a dialog: its text goes to
+    // standard error instead.
+    SetHeadlessDialogs(IsHeadless());
+
+    int status = 0;
+    {
+        TFormD08Main form; // reads DIZ.ini
+        if (IsUnattendedCommandLine(arguments)) {
+            setUnattended(true);
+            form.FormShow();
+            form.AdvGlowButton1Click();
+            status = UnattendedExitStatus(form.driver().lastOutcome());
+        } else if (IsHeadless()) {
+            // A window nobody can see could never be closed.
+            form.FormShow();
+            WriteToStandardError(QStringLiteral(
+                "Velmora DA Ruvaruvi 2022: není k dispozici obrazovka, okno nelze zobrazit. "
+                "Aktualizaci bez obsluhy spustíte s libovolným parametrem, např. velmora-da "
+                "auto."));
+        } else {
+            form.show();
+            status = app.exec();
+        }
+    }
+    // The engine is stopped here, while everything it may still report to
+    // exists, rather than somewhere in the program's exit.
+    Session().Close();
+    return status;
+}

@@ -1,0 +1,411 @@
+#include "app/update_driver.h"
+
+#include "app/notices.h"
+#include "app/runlog.h"
+#include "app/sqltext.h"
+#include "app/unattended.h"
+#include "db/errors.h"
+#include "platform/appdir.h"
+#include "platform/profile.h"
+#include "platform/regional.h"
+
+using Input = UpdateOperator::Input;
+using Button = UpdateOperator::Button;
+
+namespace {
+
+const QString kFailValue = QStringLiteral("~FAIL~");
+// 15 blanks and the bar: the label of the row entries and the unattended line.
+const QString kRowLabel = QStringLiteral("               | ");
+
+QDateTime CutOverDate()
+{
+    return QDateTime(QDate(2022, 1, 1), QTime(0, 0));
+}
+
+// Local date and time as plain numbers, so that the comparison below is the
+// calendar arithmetic of the local clock whatever the time zone does.
+QDateTime Naive(const QDateTime &local)
+{
+    return QDateTime(local.date(), local.time(), Qt::UTC);
+}
+
+} // namespace
+
+UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
+    : o(objects), m_ui(ui), m_clock([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void UpdateDriver::setClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); });
+}
+
+QDateTime UpdateDriver::now() const
+{
+    return m_clock();
+}
+
+QString UpdateDriver::logFilePath() const
+{
+    return RunLogPath();
+}
+
+// --- Start-up ---
+
+void UpdateDriver::FormCreate()
+{
+    o.serviceMode = false;
+    m_ui.setButtonCaptionColor(Button::Run, clRed);
+    ReadConfiguration();
+}
+
+void UpdateDriver::ReadConfiguration()
+{
+    const QString file = executableDir() + QStringLiteral("DIZ.ini");
+    const QString section = QStringLiteral("Params");
+    o.Database1.setAliasName(
+        GetPrivateProfileString(section, QStringLiteral("Alias"), QStringLiteral("KVT"), file));
+    o.Database1.Params().setValue(
+        QStringLiteral("USER NAME"),
+        GetPrivateProfileString(section, QStringLiteral("User"), QStringLiteral("SYSDBA"), file));
+    o.Database1.Params().setValue(QStringLiteral("PASSWORD"),
+                                  GetPrivateProfileString(section, QStringLiteral("Password"),
+                                                          QLatin1String(DefaultPassword), file));
+
+    if (o.Database1.AliasName() != QLatin1String("KVT")) {
+        // Line feed before carriage return, as the hotel's own tools write it.
+        const QString lineEnd = QStringLiteral("\n\r");
+        m_ui.showPlainMessage(QStringLiteral("AliasName = ") + o.Database1.AliasName() + lineEnd +
+                              QStringLiteral("User name = ") +
+                              o.Database1.Params().Values(QStringLiteral("USER NAME")) + lineEnd +
+                              QStringLiteral("Password = ") +
+                              o.Database1.Params().Values(QStringLiteral("PASSWORD")));
+    }
+}
+
+void UpdateDriver::ConnectDatabase()
+{
+    try {
+        o.Database1.setConnected(true);
+        m_ui.setStatusText(QStringLiteral("Database connect OK"));
+        return;
+    } catch (...) {
+    }
+    // The reason is deliberately not shown: the notice tells the operator what
+    // to do, and nothing goes to the run log.
+    m_ui.setStatusText(QStringLiteral("Database connect ERROR"));
+    ShowNotice(NoticeConnectFailed);
+}
+
+// --- Run log and statement runner ---
+
+bool UpdateDriver::WriteLog(const QString &message)
+{
+    return AppendLogEntry(logFilePath(), now(), message);
+}
+
+void UpdateDriver::logEngineError(const EDBEngineError &error)
+{
+    ++m_failedStatements;
+    const TDBError &first = error.Errors(0);
+    QString entry = QStringLiteral("ENGINE ERROR   | %1 %2 %3")
+                        .arg(first.ErrorCode())
+                        .arg(first.NativeError())
+                        .arg(first.Message());
+    // The first line alone says only which kind of failure it was; the server's
+    // own entries tell why.
+    // A server text may hold line feeds of its own; the log's lines end in
+    // CR LF throughout.
+    for (int i = 1; i < error.ErrorCount(); ++i) {
+        QString text = error.Errors(i).Message();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
+            entry += QStringLiteral("\r\n") + line;
+    }
+    WriteLog(entry);
+}
+
+bool UpdateDriver::ExecStatement(const QString &statement)
+{
+    WriteLog(QStringLiteral("EXEC SQL       | ") + statement);
+    try {
+        o.Q.setSQL(statement);
+        o.Q.ExecSQL();
+        return true;
+    } catch (const EDBEngineError &error) {
+        logEngineError(error);
+        return false;
+    }
+}
+
+QString UpdateDriver::SelectValue(const QString &query)
+{
+    WriteLog(QStringLiteral("SELECT SQL     | ") + query);
+    try {
+        o.Q.setSQL(query);
+        o.Q.Open();
+        QString value;
+        if (!o.Q.Eof() && o.Q.FieldCount() > 0)
+            value = o.Q.Fields(0).AsString();
+        o.Q.Close();
+        return value;
+    } catch (const EDBEngineError &error) {
+        logEngineError(error);
+        return kFailValue;
+    }
+}
+
+// --- Validation ---
+
+bool UpdateDriver::ValidateInputs()
+{
+    bool numberValid = false;
+    bool nameValid = false;
+    bool priceValid = false;
+
+    // Anything but a whole number would be pasted into SQL text, so such a
+    // text never reaches the database.
+    const QString number = m_ui.inputText(Input::FeeServiceNumber);
+    if (IsWholeNumberText(number)) {
+        numberValid =
+            SelectValue(QStringLiteral("select count(*) Pocet from CisSluz where CisloSluzby = ") +
+                        number) == QLatin1String("1");
+    }
+
+    const QString name = o.EditName;
+    nameValid = ExecStatement(QStringLiteral("insert into TMP_1(ID, STR2) values "
+                                             "(GEN_ID(TMP_TRANS_GEN,1), ") +
+                              SqlQuoted(name) + u')') &&
+                !TrimControl(name).isEmpty();
+
+    const QString price = m_ui.inputText(Input::FeePrice);
+    const std::optional<std::int64_t> rounded = RoundedPrice(price);
+    priceValid = rounded && *rounded >= 0 && *rounded <= 50;
+
+    if (!numberValid) {
+        m_ui.showPlainMessage(QStringLiteral("Nesprávně vyplněné pole \"Platné číslo služby pro "
+                                             "položku Magistrátní poplatek\""));
+        WriteLog(QStringLiteral("ERROR CisloSluzby WRONG VALUE  | "));
+        m_ui.focusInput(Input::FeeServiceNumber);
+        return false;
+    }
+    if (!nameValid) {
+        m_ui.showPlainMessage(
+            QStringLiteral("Nesprávně vyplněné pole \"Přejmenovat Magistrátní poplatek na\""));
+        WriteLog(QStringLiteral("ERROR NazevSluzby WRONG VALUE  | "));
+        return false;
+    }
+    if (!priceValid) {
+        m_ui.showPlainMessage(QStringLiteral("Nesprávně vyplněné pole \"Nastavit cenu na\""));
+        WriteLog(QStringLiteral("ERROR Cena WRONG VALUE  | "));
+        m_ui.focusInput(Input::FeePrice);
+        return false;
+    }
+    m_validNumberText = number;
+    m_validPriceText = price;
+    return true;
+}
+
+QString UpdateDriver::SqlNumberText(const QString &priceText) const
+{
+    return ::SqlNumberText(priceText);
+}
+
+QString UpdateDriver::feeServiceNumberTyped() const
+{
+    // The fields stay editable during a run and every statement reads them
+    // anew; a text that stopped being a whole number must not reach the SQL.
+    const QString typed = m_ui.inputText(Input::FeeServiceNumber);
+    return IsWholeNumberText(typed) ? typed : m_validNumberText;
+}
+
+QString UpdateDriver::feeServiceNumberTrimmed() const
+{
+    return TrimControl(feeServiceNumberTyped());
+}
+
+QString UpdateDriver::priceSqlText() const
+{
+    const QString text = SqlNumberText(m_ui.inputText(Input::FeePrice));
+    return text.isEmpty() ? SqlNumberText(m_validPriceText) : text;
+}
+
+void UpdateDriver::pump()
+{
+    m_ui.processEvents();
+}
+
+void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
+{
+    if (isUnattended())
+        return;
+    m_ui.showNotice(kind, NoticeLines(kind) + extraLines);
+}
+
+// --- The run ---
+
+void UpdateDriver::SplitStaysAndAssignFees()
+{
+    const QString dateText = regional::formatShortDate(o.cutOverDate.date());
+
+    TQuery &stays = o.QueryPobyty;
+    stays.Close();
+    stays.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
+    stays.Open();
+    while (!stays.Eof()) {
+        const QString group = stays.FieldByName(QStringLiteral("CisloSkupiny")).AsString();
+        WriteLog(kRowLabel + group);
+        ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
+                      QStringLiteral(",\"") + dateText + QStringLiteral("\")"));
+        stays.Next();
+        pump();
+    }
+    stays.Close();
+    m_ui.setProgressPosition(7);
+
+    TQuery &reservations = o.QueryRezervace;
+    reservations.Close();
+    if (o.serviceMode)
+        reservations.SQL().setStrings(2, QString());
+    reservations.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
+    reservations.Open();
+    while (!reservations.Eof()) {
+        const QString reservation =
+            reservations.FieldByName(QStringLiteral("CisloRezervace")).AsString();
+        WriteLog(kRowLabel + reservation);
+        SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
+                    QStringLiteral(", ") + feeServiceNumberTyped() + QStringLiteral(", 1)"));
+        reservations.Next();
+        pump();
+    }
+    reservations.Close();
+}
+
+void UpdateDriver::AdvGlowButton1Click()
+{
+    m_outcome = Outcome::Aborted;
+    m_failedStatements = 0;
+
+    o.cutOverDate = CutOverDate();
+    m_ui.setButtonEnabled(Button::Run, false);
+    m_ui.setButtonEnabled(Button::Close, false);
+    WriteLog(QString(63, u'-'));
+    WriteLog(QStringLiteral("SPUSTENI AKT.  | "));
+    if (isUnattended())
+        WriteLog(kRowLabel + QStringLiteral("Automaticky mod"));
+    m_ui.setProgressMaximum(8);
+    m_ui.setIndicatorActive(true);
+
+    WriteLog(QStringLiteral("KROK 1         | "));
+    if (!ValidateInputs()) {
+        m_ui.setButtonCaptionColor(Button::Run, clRed);
+        m_ui.setButtonEnabled(Button::Run, true);
+        m_outcome = Outcome::ValidationFailed;
+        return;
+    }
+
+    // Step 1: the reminder.
+    ShowNotice(NoticeCloseApplications);
+    WriteLog(QStringLiteral("KROK 1b        | "));
+    pump();
+    m_ui.setProgressPosition(1);
+
+    // Step 2: the fee template row, and the live fee service once the
+    // cut-over is near.
+    WriteLog(QStringLiteral("KROK 2         | "));
+    SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 15"));
+    WriteLog(QStringLiteral("KROK 2b        | "));
+    SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 21"));
+    ExecStatement(
+        QStringLiteral(
+            "INSERT INTO CISSLUZ (CISLOSLUZBY, NAZEVSLUZBY, POCETOSOB, TYPPOKOJE, CISLOPOKOJE, "
+            "TYPSLUZBY, KODRASTRU, CENA, DIZ, LOPTION, CENA1, CENA2, CENA3, CENA4, VATDPH, "
+            "PROVIZE, PLATNY, KODSLUZ, CS_BEZDPH, EXTRA_CODE, SKLADBA_PROC) select -1*CISLOSLUZBY, "
+            "NAZEVSLUZBY, POCETOSOB, TYPPOKOJE, CISLOPOKOJE, TYPSLUZBY, KODRASTRU, CENA, DIZ, "
+            "LOPTION, CENA1, CENA2, CENA3, CENA4, VATDPH, PROVIZE, PLATNY, KODSLUZ, CS_BEZDPH, "
+            "EXTRA_CODE, SKLADBA_PROC from CISSLUZ where CisloSluzby = ") +
+        feeServiceNumberTrimmed());
+    ExecStatement(QStringLiteral("update CISSLUZ set Cena = ") + priceSqlText() +
+                  QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', LOption)) "
+                                 "where CisloSluzby = -") +
+                  feeServiceNumberTrimmed());
+    const QDateTime repricingMoment = Naive(o.cutOverDate).addSecs(-34560); // 0.4 day
+    if (Naive(now()) > repricingMoment) {
+        ExecStatement(QStringLiteral("update CISSLUZ set Cena = ") + priceSqlText() +
+                      QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', "
+                                     "LOption)) where CisloSluzby = ") +
+                      feeServiceNumberTrimmed());
+        WriteLog(QStringLiteral("KROK 2x         | zmena CISSLUZ"));
+    }
+    pump();
+    m_ui.setProgressPosition(2);
+
+    WriteLog(QStringLiteral("KROK 3         | "));
+    WriteLog(QStringLiteral("KROK 3b        | "));
+    pump();
+    m_ui.setProgressPosition(3);
+
+    WriteLog(QStringLiteral("KROK 4         | "));
+    WriteLog(QStringLiteral("KROK 4b         | "));
+    pump();
+    m_ui.setProgressPosition(4);
+
+    WriteLog(QStringLiteral("KROK 5         | "));
+    WriteLog(QStringLiteral("KROK 5b        | "));
+    pump();
+    m_ui.setProgressPosition(5);
+
+    // Step 6: install the two procedures.
+    WriteLog(QStringLiteral("KROK 6         | "));
+    ExecStatement(o.MemoREC_DIZ_DeleniPobytu.Text());
+    // Each install commits new metadata and is slow enough that the window
+    // should breathe in between.
+    pump();
+    ExecStatement(o.MemoREC_MG_Nastaveni.Text());
+    pump();
+    m_ui.setProgressPosition(6);
+
+    WriteLog(QStringLiteral("KROK 7         | "));
+    SplitStaysAndAssignFees();
+    pump();
+
+    // Step 8: the template row goes again.
+    ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +
+                  feeServiceNumberTrimmed());
+    m_ui.setProgressPosition(8);
+    WriteLog(QStringLiteral("KROK 8         | "));
+    pump();
+
+    const int failed = m_failedStatements;
+    if (failed > 0)
+        WriteLog(QStringLiteral("CHYBNE PRIKAZY | %1").arg(failed));
+    WriteLog(QStringLiteral("KONEC          | "));
+    m_ui.setIndicatorActive(false);
+    QStringList extra;
+    if (failed > 0)
+        extra << FailedStatementsNoticeLine(failed, QLatin1String(RunLogFileName));
+    ShowNotice(NoticeUpdateFinished, extra);
+    m_ui.setButtonCaptionColor(Button::Run, clBlack);
+    m_ui.setButtonCaptionColor(Button::Close, clRed);
+    m_ui.setButtonEnabled(Button::Run, true);
+    m_ui.setButtonEnabled(Button::Close, true);
+    m_outcome = failed > 0 ? Outcome::CompletedWithFailures : Outcome::Completed;
+}
+
+int UnattendedExitStatus(UpdateDriver::Outcome outcome)
+{
+    switch (outcome) {
+    case UpdateDriver::Outcome::Completed:
+        return 0;
+    case UpdateDriver::Outcome::ValidationFailed:
+        return 1;
+    case UpdateDriver::Outcome::CompletedWithFailures:
+        return 2;
+    case UpdateDriver::Outcome::NotRun:
+    case UpdateDriver::Outcome::Aborted:
+        break;
+    }
+    return 3;
+}

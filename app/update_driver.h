@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/d08_objects.h"
+#include "app/operator.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class EDBEngineError;
+
+// The update logic of the main window: start-up configuration and connection,
+// the run log and statement runner, input validation, the update run and its
+// stay split and fee pass. It works on the window's objects and reaches the
+// operator only through UpdateOperator. GUI thread only.
+class UpdateDriver {
+public:
+    // How the last run ended.
+    enum class Outcome {
+        NotRun,
+        Completed,             // reached "KONEC" and no statement failed
+        CompletedWithFailures, // reached "KONEC", some statements failed
+        ValidationFailed,      // stopped at the input check
+        Aborted,               // an error other than an engine error ended it
+    };
+
+    using Clock = std::function<QDateTime()>;
+
+    UpdateDriver(D08MainObjects &objects, UpdateOperator &ui);
+
+    // The local clock used for log timestamps and the re-pricing test;
+    // QDateTime::currentDateTime unless replaced.
+    void setClock(Clock clock);
+    QDateTime now() const;
+
+    // --- Start-up ---
+
+    // The creation handler's work: service flag off, the run button's caption
+    // red, then ReadConfiguration().
+    void FormCreate();
+    // Reads DIZ.ini beside the executable into Database1 (alias, user name,
+    // password, with the built-in defaults) and shows the alias diagnostic when
+    // the alias is not exactly "KVT".
+    void ReadConfiguration();
+    // The connect step: opens Database1 and sets the status label to
+    // "Database connect OK", or on any failure to "Database connect ERROR" and
+    // shows the connection-failure notice. Never throws.
+    void ConnectDatabase();
+
+    // --- Run log and statement runner ---
+
+    // One timestamped entry in the run log; false when it could not be
+    // written (the entry is then lost, nothing else happens).
+    bool WriteLog(const QString &message);
+    // Logs and executes one statement on Q. An engine error is logged with its
+    // reason and gives false; other errors propagate.
+    bool ExecStatement(const QString &statement);
+    // Logs and opens one query on Q and gives the first column of its first
+    // row as text (empty without a row or for null), or "~FAIL~" after an
+    // engine error.
+    QString SelectValue(const QString &query);
+
+    // --- The run ---
+
+    // Checks the fee service number, the fee name and the price against the
+    // database; reports the first failure to the operator and the log.
+    bool ValidateInputs();
+    // The price text as SQL number text ("49,90" under a decimal comma gives
+    // "49.9"); empty when the text is not a number.
+    QString SqlNumberText(const QString &priceText) const;
+    // Step 7: splits the stays spanning the cut-over date group by group, then
+    // re-prices the fee lines of each reservation departing after it.
+    void SplitStaysAndAssignFees();
+    // The run button's action: the whole update run. Errors other than engine
+    // errors propagate and leave the buttons disabled.
+    void AdvGlowButton1Click();
+    // Shows a notice through the operator unless the program runs unattended.
+    void ShowNotice(int kind, const QStringList &extraLines = {});
+
+    Outcome lastOutcome() const { return m_outcome; }
+    // Statements and queries of the current or last run that failed.
+    int failedStatements() const { return m_failedStatements; }
+    QString logFilePath() const;
+
+private:
+    void logEngineError(const EDBEngineError &error);
+    void pump();
+    // The fee service number for a statement: the field's text as typed, or
+    // the text validated at the start of the run when the field no longer holds
+    // a whole number.
+    QString feeServiceNumberTyped() const;
+    QString feeServiceNumberTrimmed() const;
+    QString priceSqlText() const;
+
+    D08MainObjects &o;
+    UpdateOperator &m_ui;
+    Clock m_clock;
+    Outcome m_outcome = Outcome::NotRun;
+    int m_failedStatements = 0;
+    QString m_validNumberText;
+    QString m_validPriceText;
+};
+
+// The exit status of an unattended run: 0 for a clean run, 1 when validation
+// failed (the database could not be reached included), 2 when the run
+// completed with failed statements, 3 when an error ended it.
+int UnattendedExitStatus(UpdateDriver::Outcome outcome);

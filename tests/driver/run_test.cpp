@@ -1,0 +1,504 @@
+// The update run in-process against a real embedded demo database: the logic
+// with an operator that records what the window would have shown.
+#include "app/d08_objects.h"
+#include "app/notices.h"
+#include "app/unattended.h"
+#include "app/update_driver.h"
+#include "db/errors.h"
+#include "driver_fixture.h"
+#include "platform/appdir.h"
+#include "platform/regional.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace drivertest;
+using Input = UpdateOperator::Input;
+
+namespace {
+
+const regional::Settings kDotted{QStringLiteral("d.M.yyyy"), QStringLiteral("HH:mm:ss"), u'.'};
+const regional::Settings kCzech{QStringLiteral("dd.MM.yy"), QStringLiteral("H:mm:ss"), u','};
+const QString kRow = QStringLiteral("               | ");
+
+QDateTime At(int year, int month, int day, int hour, int minute, int second = 0)
+{
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second));
+}
+
+// A demo site, the program's files beside it, and the window's objects with
+// the update logic, connected.
+class UpdateRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        site = std::make_unique<DemoSite>();
+        ASSERT_TRUE(site->ok()) << site->error().toStdString();
+        engineConfig = std::make_unique<ScopedEnv>("DBENGINE_INI",
+                                                   QFile::encodeName(site->engineConfigPath()));
+        setExecutableDirOverride(site->dir());
+        regional::setCurrent(kDotted);
+        setUnattended(false);
+        objects = std::make_unique<D08MainObjects>();
+        driver = std::make_unique<UpdateDriver>(*objects, ui);
+        driver->setClock([this] { return clock; });
+        driver->FormCreate();
+        driver->ConnectDatabase();
+        ASSERT_EQ(ui.status, QStringLiteral("Database connect OK"));
+        ui.timeline.clear();
+    }
+
+    void TearDown() override
+    {
+        driver.reset();
+        objects.reset();
+        engineConfig.reset();
+        setExecutableDirOverride(QString());
+        regional::resetToSystem();
+        setUnattended(false);
+    }
+
+    // The log entries of the last run: from its separator on.
+    QStringList lastRun() const
+    {
+        const QStringList all = site->logEntries();
+        const qsizetype start = all.lastIndexOf(QString(63, u'-'));
+        return start < 0 ? all : all.mid(start);
+    }
+
+    // The row entries of a log section: group or reservation numbers.
+    static QStringList rows(const QStringList &entries)
+    {
+        QStringList out;
+        for (const QString &e : entries) {
+            if (e.startsWith(kRow) && !e.endsWith(QStringLiteral("Automaticky mod")))
+                out << e.mid(kRow.size());
+        }
+        return out;
+    }
+
+    QDateTime clock = At(2021, 12, 31, 16, 0);
+    std::unique_ptr<DemoSite> site;
+    std::unique_ptr<ScopedEnv> engineConfig;
+    RecordingOperator ui;
+    std::unique_ptr<D08MainObjects> objects;
+    std::unique_ptr<UpdateDriver> driver;
+};
+
+TEST_F(UpdateRun, CleanRunLeadsTheWindowThroughItsStepsAndUpdatesTheDatabase)
+{
+    driver->AdvGlowButton1Click();
+
+    EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Completed);
+    EXPECT_EQ(driver->failedStatements(), 0);
+    const QStringList log = lastRun();
+    EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("ENGINE ERROR")));
+    EXPECT_FALSE(log.contains(kRow + QStringLiteral("Automaticky mod")));
+    EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+    EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("CHYBNE PRIKAZY")));
+
+    // The window: buttons off, indicator on, progress to 8, notices, buttons on.
+    QStringList calls = ui.timeline;
+    calls.removeAll(QStringLiteral("pump"));
+    const QStringList opening{"enable Run 0", "enable Close 0", "maximum 8", "indicator 1"};
+    EXPECT_EQ(calls.mid(0, 4), opening);
+    EXPECT_EQ(ui.entries(QStringLiteral("progress")),
+              QStringList({"progress 1", "progress 2", "progress 3", "progress 4", "progress 5",
+                           "progress 6", "progress 7", "progress 8"}));
+    const QStringList closing{"indicator 0",          "notice 3",     "caption Run 000000",
+                              "caption Close 0000ff", "enable Run 1", "enable Close 1"};
+    EXPECT_EQ(calls.mid(calls.size() - 6), closing);
+    ASSERT_EQ(ui.notices.size(), 2);
+    EXPECT_EQ(ui.notices[0], NoticeLines(NoticeCloseApplications));
+    EXPECT_EQ(ui.notices[1], QStringList{QStringLiteral(
+                                 "<P align=\"center\">Aktualizace byla dokončena.<br></P>")});
+    EXPECT_TRUE(ui.messages.isEmpty());
+    // One pump after each of the eight steps, one between the two procedure
+    // installs, and one after every row.
+    EXPECT_EQ(ui.pumps, 9 + rows(log).size());
+
+    DbProbe db;
+    // The template row is gone, the live fee service re-priced.
+    EXPECT_EQ(db.value("select count(*) from CISSLUZ where CisloSluzby = -801"), "0");
+    EXPECT_EQ(db.value("select count(*) from CISSLUZ where CisloSluzby = 801 and Cena = 50 "
+                       "and LOption = 'P'"),
+              "1");
+    // Reservation 1 (28.12.-3.1.) now ends at the turn; its copy starts there.
+    EXPECT_EQ(db.value("select count(*) from REC_MM_REZERVACE where CisloRezervace = 1 and "
+                       "DatumOdjezd = '1.1.2022'"),
+              "1");
+    EXPECT_EQ(db.value("select count(*) from REC_MM_REZERVACE where CisloSkupiny = 1 and "
+                       "DatumPrijezd = '1.1.2022' and DatumOdjezd = '3.1.2022'"),
+              "1");
+    // The fee line of reservation 6 (arrives 1.1.) carries the new price; the
+    // EUR line of reservation 9 its converted price.
+    EXPECT_EQ(db.value("select count(*) from REC_MM_REZDET where CisloRezervace = 6 and "
+                       "CisloSluzby = 801 and Cena = 50"),
+              "1");
+    EXPECT_EQ(db.value("select count(*) from REC_MM_REZDET where CisloRezervace = 9 and "
+                       "CisloSluzby = 801 and Cena = 50 and CenaCiz > 0 and CenaCiz < 50"),
+              "1");
+    // Processed reservations carry one marker; status 8 and the reservation
+    // marked before the run are left alone.
+    EXPECT_EQ(db.value("select VybSluz from REC_MM_REZERVACE where CisloRezervace = 6"),
+              QStringLiteral("á"));
+    EXPECT_EQ(db.value("select VybSluz from REC_MM_REZERVACE where CisloRezervace = 15"),
+              QStringLiteral("á"));
+    EXPECT_EQ(db.value("select Coalesce(VybSluz, '') from REC_MM_REZERVACE where "
+                       "CisloRezervace = 16"),
+              QString());
+}
+
+TEST_F(UpdateRun, LiveFeeServiceIsRepricedOnlyAfterTheMoment)
+{
+    struct Case {
+        QDateTime now;
+        bool repriced;
+    };
+    const Case cases[] = {
+        {At(2021, 12, 30, 9, 0), false},     {At(2021, 12, 31, 14, 24, 0), false},
+        {At(2021, 12, 31, 14, 24, 1), true}, {At(2022, 1, 1, 0, 0), true},
+        {At(2026, 6, 1, 12, 0), true},
+    };
+    const QString live = QStringLiteral("update CISSLUZ set Cena = 50, LOption = "
+                                        "UDF_DeleteStr('c', UDF_DeleteStr('Q', LOption)) where "
+                                        "CisloSluzby = 801");
+    for (const Case &c : cases) {
+        clock = c.now;
+        DbProbe db;
+        db.exec("update CISSLUZ set Cena = 21, LOption = 'QcP' where CisloSluzby = 801");
+        driver->AdvGlowButton1Click();
+        const QStringList log = lastRun();
+        const QString when = c.now.toString(Qt::ISODate);
+        EXPECT_EQ(log.contains(QStringLiteral("EXEC SQL       | ") + live), c.repriced)
+            << when.toStdString();
+        EXPECT_EQ(log.contains(QStringLiteral("KROK 2x         | zmena CISSLUZ")), c.repriced)
+            << when.toStdString();
+        EXPECT_EQ(db.value("select count(*) from CISSLUZ where CisloSluzby = 801 and Cena = 50"),
+                  c.repriced ? "1" : "0")
+            << when.toStdString();
+        // The template row is priced either way (and removed at the end).
+        EXPECT_TRUE(log.contains(
+            QStringLiteral("EXEC SQL       | update CISSLUZ set Cena = 50, LOption = "
+                           "UDF_DeleteStr('c', UDF_DeleteStr('Q', LOption)) where CisloSluzby = "
+                           "-801")));
+    }
+}
+
+TEST_F(UpdateRun, EachValidationFailureIsReportedOnceWithItsFieldAndStopsTheRun)
+{
+    const QString numberBox = QStringLiteral(
+        "Nesprávně vyplněné pole \"Platné číslo služby pro položku Magistrátní poplatek\"");
+    const QString nameBox =
+        QStringLiteral("Nesprávně vyplněné pole \"Přejmenovat Magistrátní poplatek na\"");
+    const QString priceBox = QStringLiteral("Nesprávně vyplněné pole \"Nastavit cenu na\"");
+    const QString numberLog = QStringLiteral("ERROR CisloSluzby WRONG VALUE  | ");
+    const QString nameLog = QStringLiteral("ERROR NazevSluzby WRONG VALUE  | ");
+    const QString priceLog = QStringLiteral("ERROR Cena WRONG VALUE  | ");
+
+    struct Case {
+        const char *title;
+        QString number, name, price;
+        QString box, logEntry;
+        std::optional<Input> focus;
+        bool countQuerySent;
+    };
+    const QString fee = QStringLiteral("Poplatek z pobytu");
+    const Case cases[] = {
+        {"no such service", "999", fee, "50", numberBox, numberLog, Input::FeeServiceNumber, true},
+        {"empty number", "", fee, "50", numberBox, numberLog, Input::FeeServiceNumber, false},
+        {"injection", "801 or 1=1", fee, "50", numberBox, numberLog, Input::FeeServiceNumber,
+         false},
+        {"statement after the number", "801; delete from CISSLUZ", fee, "50", numberBox, numberLog,
+         Input::FeeServiceNumber, false},
+        {"beyond INTEGER", "8010000000", fee, "50", numberBox, numberLog, Input::FeeServiceNumber,
+         false},
+        {"blank name", "801", " \t ", "50", nameBox, nameLog, std::nullopt, true},
+        {"price above 50", "801", fee, "51", priceBox, priceLog, Input::FeePrice, true},
+        {"negative price", "801", fee, "-1", priceBox, priceLog, Input::FeePrice, true},
+        {"empty price", "801", fee, "", priceBox, priceLog, Input::FeePrice, true},
+        {"price not a number", "801", fee, "padesát", priceBox, priceLog, Input::FeePrice, true},
+        {"all three wrong", "0", "", "x", numberBox, numberLog, Input::FeeServiceNumber, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        ui = RecordingOperator();
+        ui.number = c.number;
+        ui.price = c.price;
+        objects->EditName = c.name;
+
+        driver->AdvGlowButton1Click();
+
+        EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::ValidationFailed);
+        EXPECT_EQ(ui.messages, QStringList{c.box});
+        EXPECT_EQ(ui.focus, c.focus);
+        QStringList expected{QString(63, u'-'), QStringLiteral("SPUSTENI AKT.  | "),
+                             QStringLiteral("KROK 1         | ")};
+        if (c.countQuerySent)
+            expected << QStringLiteral("SELECT SQL     | select count(*) Pocet from CisSluz where "
+                                       "CisloSluzby = ") +
+                            c.number;
+        expected << QStringLiteral("EXEC SQL       | insert into TMP_1(ID, STR2) values "
+                                   "(GEN_ID(TMP_TRANS_GEN,1), \"") +
+                        c.name + QStringLiteral("\")")
+                 << c.logEntry;
+        EXPECT_EQ(lastRun(), expected);
+        // Only the run button comes back, in red; the rest stays as the run left it.
+        EXPECT_TRUE(ui.runEnabled);
+        EXPECT_EQ(ui.runCaption, clRed);
+        EXPECT_FALSE(ui.closeEnabled);
+        EXPECT_TRUE(ui.indicator);
+        EXPECT_TRUE(ui.notices.isEmpty());
+    }
+    DbProbe db;
+    EXPECT_EQ(db.value("select count(*) from CISSLUZ where CisloSluzby in (801, -801)"), "1");
+}
+
+TEST_F(UpdateRun, PriceCheckUnderDecimalComma)
+{
+    regional::setCurrent(kCzech);
+    struct Case {
+        const char *price;
+        bool valid;
+    };
+    const Case cases[] = {
+        {"50,4", true},  {"50,5", true},  {"-0,5", true},  {" 7 ", true},
+        {"5E1", true},   {"0", true},     {"50,6", false}, {"51,5", false},
+        {"-0,6", false}, {"50.5", false}, {"", false},     {"1 0", false},
+    };
+    for (const Case &c : cases) {
+        ui = RecordingOperator();
+        ui.price = QString::fromUtf8(c.price);
+        const qsizetype before = site->logEntries().size();
+        EXPECT_EQ(driver->ValidateInputs(), c.valid) << c.price;
+        const QStringList added = site->logEntries().mid(before);
+        EXPECT_EQ(added.contains(QStringLiteral("ERROR Cena WRONG VALUE  | ")), !c.valid)
+            << c.price;
+        EXPECT_EQ(ui.focus, c.valid ? std::nullopt : std::optional(Input::FeePrice)) << c.price;
+    }
+}
+
+TEST_F(UpdateRun, InputsTravelAsTypedTrimmedAndConverted)
+{
+    regional::setCurrent(kCzech);
+    ui.number = QStringLiteral(" 801 ");
+    ui.price = QStringLiteral("49,90");
+    objects->EditName = QStringLiteral("Poplatek \"z\" pobytu");
+
+    driver->AdvGlowButton1Click();
+
+    ASSERT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Completed);
+    const QStringList log = lastRun();
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "SELECT SQL     | select count(*) Pocet from CisSluz where CisloSluzby =  801 ")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("EXEC SQL       | insert into TMP_1(ID, STR2) values "
+                                    "(GEN_ID(TMP_TRANS_GEN,1), \"Poplatek \"\"z\"\" pobytu\")")));
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "EXEC SQL       | update CISSLUZ set Cena = 49.9, LOption = "
+        "UDF_DeleteStr('c', UDF_DeleteStr('Q', LOption)) where CisloSluzby = -801")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("EXEC SQL       | delete from CISSLUZ where CisloSluzby = -801")));
+    // The split call carries the cut-over date in the short date format, the
+    // fee-line call the number exactly as typed.
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("EXEC SQL       | execute procedure REC_DIZ_DeleniPobytu(1,\"01.01.22\")")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("SELECT SQL     | select OID from REC_MG_Nastaveni(6,  801 , 1)")));
+
+    DbProbe db;
+    EXPECT_EQ(db.value("select STR2 from TMP_1 order by ID desc"),
+              QStringLiteral("Poplatek \"z\" pobytu"));
+    EXPECT_EQ(db.value("select count(*) from REC_MM_REZDET where CisloRezervace = 6 and "
+                       "CisloSluzby = 801 and Cena = 49.9"),
+              "1");
+}
+
+TEST_F(UpdateRun, TextTypedDuringTheRunCannotReachTheSql)
+{
+    // The fields stay editable while the run works; something typed after
+    // validation must not be pasted into the later statements.
+    ui.onPump = [](RecordingOperator &op) {
+        op.number = QStringLiteral("801 or 1=1");
+        op.price = QStringLiteral("x");
+    };
+    DbProbe before;
+    const QString services = before.value("select count(*) from CISSLUZ");
+
+    driver->AdvGlowButton1Click();
+
+    EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Completed);
+    for (const QString &entry : lastRun())
+        EXPECT_FALSE(entry.contains(QStringLiteral("1=1"))) << entry.toStdString();
+    EXPECT_TRUE(lastRun().contains(
+        QStringLiteral("EXEC SQL       | delete from CISSLUZ where CisloSluzby = -801")));
+    EXPECT_TRUE(lastRun().contains(
+        QStringLiteral("SELECT SQL     | select OID from REC_MG_Nastaveni(6, 801, 1)")));
+    EXPECT_EQ(before.value("select count(*) from CISSLUZ"), services);
+}
+
+TEST_F(UpdateRun, FailingStatementIsLoggedWithTheServerReasonAndPassedOver)
+{
+    {
+        DbProbe db;
+        // Reservation 21 departs after the turn; a currency without a rate
+        // makes the fee-line procedure raise its exception for it.
+        db.exec("update REC_MM_REZDET set Mena = 'XYZ' where CisloRezervace = 21");
+    }
+
+    driver->AdvGlowButton1Click();
+
+    EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::CompletedWithFailures);
+    EXPECT_EQ(driver->failedStatements(), 1);
+    const QStringList log = lastRun();
+    const qsizetype call = log.indexOf(
+        QStringLiteral("SELECT SQL     | select OID from REC_MG_Nastaveni(21, 801, 1)"));
+    ASSERT_GE(call, 0);
+    ASSERT_LT(call + 2, log.size());
+    const QStringList error = log[call + 1].split(QStringLiteral("\r\n"));
+    // First line: the engine's own entry, native code 0; then the server's reason.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ENGINE ERROR   \\| \\d+ 0 "))
+                    .match(error.first())
+                    .hasMatch())
+        << error.first().toStdString();
+    ASSERT_GE(error.size(), 2);
+    EXPECT_TRUE(error.join(u'\n').contains(QStringLiteral("Neznámý kurz měny XYZ")))
+        << log[call + 1].toStdString();
+    // The server's lines keep the log's CR LF line ends.
+    QFile raw(site->logPath());
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
+    // The run went on with the next reservation and to its end.
+    EXPECT_TRUE(log[call + 2].startsWith(kRow));
+    EXPECT_EQ(log.mid(log.size() - 2), QStringList({"CHYBNE PRIKAZY | 1", "KONEC          | "}));
+    ASSERT_EQ(ui.notices.size(), 2);
+    EXPECT_EQ(ui.notices[1],
+              QStringList({"<P align=\"center\">Aktualizace byla dokončena.<br></P>",
+                           "<P align=\"center\"><FONT color=\"#FF0000\">Počet neúspěšných "
+                           "příkazů: 1. Podrobnosti najdete v souboru KVTMG2022.log.</FONT>"
+                           "<br></P>"}));
+    DbProbe db;
+    EXPECT_EQ(db.value("select Coalesce(VybSluz, '') from REC_MM_REZERVACE where "
+                       "CisloRezervace = 21"),
+              QString());
+    EXPECT_EQ(db.value("select VybSluz from REC_MM_REZERVACE where CisloRezervace = 22"),
+              QStringLiteral("á"));
+}
+
+TEST_F(UpdateRun, SecondRunRepeatsEveryStepButFindsNothingLeftToDo)
+{
+    driver->AdvGlowButton1Click();
+    ASSERT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Completed);
+    const QStringList first = lastRun();
+    ui.timeline.clear();
+
+    driver->AdvGlowButton1Click();
+
+    EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Completed);
+    const QStringList second = lastRun();
+    EXPECT_EQ(site->logEntries().count(QString(63, u'-')), 2);
+    EXPECT_FALSE(rows(first).isEmpty());
+    EXPECT_TRUE(rows(second).isEmpty()) << rows(second).join(u' ').toStdString();
+    // The template row is made and removed again.
+    const qsizetype copy = second.indexOf(
+        QRegularExpression(QStringLiteral("^EXEC SQL       \\| INSERT INTO CISSLUZ .*")));
+    EXPECT_GE(copy, 0);
+    EXPECT_EQ(second.mid(second.size() - 3),
+              QStringList({"EXEC SQL       | delete from CISSLUZ where CisloSluzby = -801",
+                           "KROK 8         | ", "KONEC          | "}));
+    EXPECT_EQ(ui.runCaption, clBlack);
+    EXPECT_EQ(ui.closeCaption, clRed);
+    DbProbe db;
+    EXPECT_EQ(db.value("select VybSluz from REC_MM_REZERVACE where CisloRezervace = 6"),
+              QStringLiteral("á"));
+    EXPECT_EQ(db.value("select count(*) from CISSLUZ where CisloSluzby = -801"), "0");
+}
+
+TEST_F(UpdateRun, ServiceModeTakesProcessedReservationsAgain)
+{
+    driver->AdvGlowButton1Click();
+    ASSERT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Completed);
+    // Switched on during the next run, before its fee pass begins.
+    ui.onPump = [this](RecordingOperator &) { objects->serviceMode = true; };
+
+    driver->AdvGlowButton1Click();
+
+    EXPECT_EQ(objects->QueryRezervace.SQL().Strings(2), QString());
+    const QStringList again = rows(lastRun());
+    EXPECT_TRUE(again.contains(QStringLiteral("6")));
+    EXPECT_TRUE(again.contains(QStringLiteral("15")));
+    EXPECT_FALSE(again.contains(QStringLiteral("16"))); // status 8 stays out
+    DbProbe db;
+    EXPECT_EQ(db.value("select VybSluz from REC_MM_REZERVACE where CisloRezervace = 6"),
+              QStringLiteral("áá"));
+    EXPECT_EQ(db.value("select VybSluz from REC_MM_REZERVACE where CisloRezervace = 15"),
+              QStringLiteral("áá"));
+}
+
+TEST_F(UpdateRun, UnattendedRunWritesItsLineAndShowsNoNotice)
+{
+    setUnattended(true);
+    driver->AdvGlowButton1Click();
+    EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Completed);
+    EXPECT_EQ(lastRun().mid(0, 4),
+              QStringList({QString(63, u'-'), "SPUSTENI AKT.  | ",
+                           "               | Automaticky mod", "KROK 1         | "}));
+    EXPECT_TRUE(ui.notices.isEmpty());
+}
+
+TEST_F(UpdateRun, ErrorOutsideTheStatementRunnerEndsTheRunAsAFailure)
+{
+    // The row queries run outside the runner: their failure ends the run.
+    objects->QueryPobyty.SQL().setStrings(
+        0, QStringLiteral("select distinct CisloSkupiny from no_such_table, rec_mm_rezdet"));
+
+    EXPECT_THROW(driver->AdvGlowButton1Click(), EDatabaseError);
+
+    EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Aborted);
+    EXPECT_EQ(UnattendedExitStatus(driver->lastOutcome()), 3);
+    EXPECT_EQ(lastRun().last(), QStringLiteral("KROK 7         | "));
+    EXPECT_FALSE(ui.runEnabled);
+    EXPECT_FALSE(ui.closeEnabled);
+    EXPECT_EQ(ui.notices.size(), 1);
+}
+
+TEST_F(UpdateRun, LostConnectionFailsTheNumberCheck)
+{
+    objects->Database1.Close();
+    site->writeEngineConfig(QStringLiteral("missing.fdb"));
+
+    driver->AdvGlowButton1Click();
+
+    EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::ValidationFailed);
+    const QStringList log = lastRun();
+    ASSERT_EQ(log.size(), 8);
+    EXPECT_TRUE(log[4].startsWith(QStringLiteral("ENGINE ERROR   | ")));
+    EXPECT_TRUE(log[6].startsWith(QStringLiteral("ENGINE ERROR   | ")));
+    EXPECT_EQ(log[7], QStringLiteral("ERROR CisloSluzby WRONG VALUE  | "));
+    EXPECT_EQ(ui.focus, Input::FeeServiceNumber);
+}
+
+TEST_F(UpdateRun, ConnectStepReportsFailureWithTheNotice)
+{
+    objects->Database1.Close();
+    site->writeEngineConfig(QStringLiteral("missing.fdb"));
+    ui = RecordingOperator();
+
+    driver->ConnectDatabase();
+
+    EXPECT_EQ(ui.status, QStringLiteral("Database connect ERROR"));
+    ASSERT_EQ(ui.notices.size(), 1);
+    EXPECT_EQ(ui.notices[0], NoticeLines(NoticeConnectFailed));
+    EXPECT_FALSE(QFile::exists(site->logPath()));
+
+    setUnattended(true);
+    ui = RecordingOperator();
+    driver->ConnectDatabase();
+    EXPECT_EQ(ui.status, QStringLiteral("Database connect ERROR"));
+    EXPECT_TRUE(ui.notices.isEmpty());
+}
+
+} // namespace

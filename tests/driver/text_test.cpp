@@ -1,0 +1,153 @@
+// Texts that travel into SQL and into the run log, checked without a database.
+#include "app/runlog.h"
+#include "app/sqltext.h"
+#include "platform/cp1250.h"
+#include "platform/regional.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const regional::Settings kCzech{QStringLiteral("dd.MM.yy"), QStringLiteral("H:mm:ss"), u','};
+const regional::Settings kDotted{QStringLiteral("d.M.yyyy"), QStringLiteral("HH:mm:ss"), u'.'};
+
+class RegionalScope {
+public:
+    explicit RegionalScope(const regional::Settings &s) { regional::setCurrent(s); }
+    ~RegionalScope() { regional::resetToSystem(); }
+};
+
+TEST(FeeServiceNumberText, OnlyWholeNumbersWithinIntegerRangeMayEnterSql)
+{
+    struct Case {
+        const char *text;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"801", true},
+        {" 801", true}, // a leading blank is harmless
+        {"801\t \n", true},
+        {"-801", true},
+        {"0", true},
+        {"00000000000000000801", true},
+        {"2147483647", true},
+        {"-2147483648", true},
+        {"2147483648", false},
+        {"-2147483649", false},
+        {"99999999999999999999999", false},
+        {"", false},
+        {"   ", false},
+        {"-", false},
+        {"+801", false},
+        {"8 01", false},
+        {"801.0", false},
+        {"801,0", false},
+        {"1e3", false},
+        {"801 or 1=1", false},
+        {"801; delete from CISSLUZ", false},
+        {"801--", false},
+        {"0x321", false},
+        {"٨٠١", false}, // digits of another script
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(IsWholeNumberText(QString::fromUtf8(c.text)), c.whole) << c.text;
+}
+
+TEST(FeeNameLiteral, DoubleQuotesInsideAreDoubled)
+{
+    EXPECT_EQ(SqlQuoted(QStringLiteral("Poplatek z pobytu")),
+              QStringLiteral("\"Poplatek z pobytu\""));
+    EXPECT_EQ(SqlQuoted(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+    EXPECT_EQ(SqlQuoted(QStringLiteral("\"), (1, \"x")), QStringLiteral("\"\"\"), (1, \"\"x\""));
+    EXPECT_EQ(SqlQuoted(QString()), QStringLiteral("\"\""));
+}
+
+TEST(TrimControl, RemovesBlanksAndControlCharactersAtBothEndsOnly)
+{
+    EXPECT_EQ(TrimControl(QStringLiteral(" \t\r\n 801 \x01")), QStringLiteral("801"));
+    EXPECT_EQ(TrimControl(QStringLiteral(" a b ")), QStringLiteral("a b"));
+    EXPECT_EQ(TrimControl(QStringLiteral("\u00A0x")), QStringLiteral("\u00A0x"));
+    EXPECT_EQ(TrimControl(QStringLiteral(" \x1f ")), QString());
+}
+
+TEST(SqlNumberTextTest, PriceBecomesNumberWithDecimalPoint)
+{
+    struct Case {
+        const regional::Settings *settings;
+        const char *typed;
+        const char *sql;
+    };
+    const Case cases[] = {
+        {&kCzech, "50", "50"},       {&kCzech, "49,90", "49.9"},
+        {&kCzech, " 12,5 ", "12.5"}, {&kCzech, "0,000001", "1E-6"},
+        {&kCzech, "-0,5", "-0.5"},   {&kCzech, "5E1", "50"},
+        {&kCzech, "50.5", ""}, // not a number under a decimal comma
+        {&kCzech, "", ""},           {&kCzech, "1 000", ""},
+        {&kDotted, "49.90", "49.9"}, {&kDotted, "49,90", ""},
+        {&kDotted, "50", "50"},
+    };
+    for (const Case &c : cases) {
+        RegionalScope scope(*c.settings);
+        EXPECT_EQ(SqlNumberText(QString::fromUtf8(c.typed)), QString::fromUtf8(c.sql))
+            << c.typed << " with separator " << c.settings->decimalSeparator.toLatin1();
+    }
+}
+
+TEST(LogTimestampTest, MidnightToTheSecondLeavesTheTimeOut)
+{
+    RegionalScope scope(kCzech);
+    const QDate day(2022, 1, 1);
+    struct Case {
+        QTime time;
+        const char *stamp;
+    };
+    const Case cases[] = {
+        {QTime(0, 0), "01.01.22"},
+        {QTime(0, 0, 0, 999), "01.01.22"},
+        {QTime(0, 0, 1), "01.01.22 0:00:01"},
+        {QTime(0, 1), "01.01.22 0:01:00"},
+        {QTime(14, 24, 5), "01.01.22 14:24:05"},
+        {QTime(23, 59, 59, 999), "01.01.22 23:59:59"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(LogTimestamp(QDateTime(day, c.time)), QLatin1String(c.stamp))
+            << c.time.toString().toStdString();
+}
+
+TEST(RunLogFile, EntriesAreAppendedAsCodePage1250WithCrLf)
+{
+    RegionalScope scope(kDotted);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KVTMG2022.log"));
+    const QDateTime at(QDate(2021, 12, 31), QTime(14, 24, 1));
+
+    ASSERT_TRUE(AppendLogEntry(path, at, QStringLiteral("KROK 1         | ")));
+    ASSERT_TRUE(AppendLogEntry(path, at, QStringLiteral("ENGINE ERROR   | 1 2 Neznámý kurz měny")));
+    ASSERT_TRUE(AppendLogEntry(path, QDateTime(QDate(2022, 1, 1), QTime(0, 0)),
+                               QStringLiteral("EXEC SQL       | line 1\r\nline 2\r\n")));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray expected =
+        "31.12.2021 14:24:01 | KROK 1         | \r\n"
+        "31.12.2021 14:24:01 | ENGINE ERROR   | 1 2 Nezn\xE1m\xFD kurz m\xECny\r\n"
+        "1.1.2022 | EXEC SQL       | line 1\r\nline 2\r\n\r\n";
+    EXPECT_EQ(file.readAll(), expected);
+}
+
+TEST(RunLogFile, ABlockedPlaceLosesTheEntryQuietly)
+{
+    QTemporaryDir dir;
+    // A folder where the file should be: root may write read-only files, but
+    // nobody can open a folder as a file.
+    const QString path = dir.filePath(QStringLiteral("KVTMG2022.log"));
+    ASSERT_TRUE(QDir().mkdir(path));
+    EXPECT_FALSE(AppendLogEntry(path, QDateTime::currentDateTime(), QStringLiteral("x")));
+    EXPECT_FALSE(AppendLogEntry(dir.filePath(QStringLiteral("missing/KVTMG2022.log")),
+                                QDateTime::currentDateTime(), QStringLiteral("x")));
+}
+
+} // namespace
