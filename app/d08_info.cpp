@@ -4,9 +4,11 @@
 #include "app/headless.h"
 #include "app/notices.h"
 #include "app/unattended.h"
+#include "platform/canvaspainter.h"
 #include "ui/controls/glowbutton.h"
 #include "ui/controls/messagedialogs.h"
 #include "ui/html/dbhtmlabel.h"
+#include "ui/html/htmlengine.h"
 
 #include <QKeyEvent>
 #include <QPointer>
@@ -14,7 +16,10 @@
 
 namespace {
 const QString kNoticeTitle = QStringLiteral("Velmora DIZ 2019");
-}
+constexpr int kLabelHeight = 137;
+constexpr int kDialogHeight = 227;
+constexpr int kOkTop = 171;
+} // namespace
 
 TFormD08Info::TFormD08Info(QWidget *parent)
     : QDialog(parent, FixedWindowFlags(Qt::Dialog)), DBHTMLabel1(new TDBHTMLabel(this)),
@@ -50,6 +55,31 @@ void TFormD08Info::SetLines(const QStringList &lines)
     DBHTMLabel1->HTMLText().clear();
     for (const QString &line : lines)
         DBHTMLabel1->HTMLText().add(line);
+    FitToText();
+}
+
+int TFormD08Info::NeededTextHeight()
+{
+    PainterCanvas canvas; // no painter: measures only
+    canvas.setFont(DBHTMLabel1->Font());
+    HTMLRenderParams params;
+    params.measureOnly = true;
+    HTMLRenderResult result;
+    const CanvasRect unbounded{0, 0, DBHTMLabel1->width(), 1 << 20};
+    RenderHTMLText(canvas, DBHTMLabel1->GetDisplayText(), unbounded, params, result);
+    return result.height;
+}
+
+void TFormD08Info::FitToText()
+{
+    // The designed size holds unless the text needs more: with the fonts at
+    // hand the connection-failure notice wraps one line and would otherwise
+    // lose its last lines below the label.
+    const int extra = qMax(0, NeededTextHeight() - kLabelHeight);
+    DBHTMLabel1->resize(DBHTMLabel1->width(), kLabelHeight + extra);
+    AdvGlowButton2->move(AdvGlowButton2->x(), kOkTop + extra);
+    setFixedSize(width(), kDialogHeight + extra);
+    CentreOnScreen(this);
 }
 
 void TFormD08Info::AdvGlowButton2Click()

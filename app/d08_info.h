@@ -18,12 +18,16 @@ public:
     TDBHTMLabel *DBHTMLabel1;
     TAdvGlowButton *AdvGlowButton2; // "OK"
 
-    // Replaces the label's lines with these, one by one.
+    // Replaces the label's lines with these, one by one, and makes room for
+    // them where the designed size is too small.
     void SetLines(const QStringList &lines);
+    // Height the label's text takes at the label's width, without a limit.
+    int NeededTextHeight();
 
     void AdvGlowButton2Click();
 
 protected:
+    void FitToText();
     void keyPressEvent(QKeyEvent *event) override;
 };
 

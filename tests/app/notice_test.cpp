@@ -8,6 +8,7 @@
 #include "ui/html/dbhtmlabel.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <QTest>
 
@@ -51,6 +52,7 @@ TEST_F(NoticeDialog, EachKindOpensWithItsLinesAndClosesEitherWay)
             int labelPixels = 0;
             bool labelTransparent = false;
             int labelLineWidth = -1;
+            int neededHeight = 0;
             QRect okRect;
             QString okCaption;
             int okPixels = 0;
@@ -68,11 +70,17 @@ TEST_F(NoticeDialog, EachKindOpensWithItsLinesAndClosesEitherWay)
             seen.labelPixels = info->DBHTMLabel1->Font().height;
             seen.labelTransparent = info->DBHTMLabel1->Transparent();
             seen.labelLineWidth = info->DBHTMLabel1->LineWidth();
+            seen.neededHeight = info->NeededTextHeight();
             seen.okRect = info->AdvGlowButton2->geometry();
             seen.okCaption = info->AdvGlowButton2->Caption();
             seen.okPixels = info->AdvGlowButton2->font().pixelSize();
             seen.okTakesFocus = info->AdvGlowButton2->TabStop();
             seen.centreOffset = info->geometry().center() - info->screen()->geometry().center();
+            // A picture of each notice for a person to look at.
+            const QDir artifacts(qEnvironmentVariable("VELMORA_BINARY_DIR") +
+                                 QStringLiteral("/artifacts/app"));
+            artifacts.mkpath(QStringLiteral("."));
+            info->grab().save(artifacts.filePath(QStringLiteral("notice-%1.png").arg(c.kind)));
             c.close(dialog);
         });
 
@@ -81,13 +89,20 @@ TEST_F(NoticeDialog, EachKindOpensWithItsLinesAndClosesEitherWay)
         ASSERT_EQ(script.shown.size(), 1);
         EXPECT_EQ(script.shown[0].lines, NoticeLines(c.kind));
         EXPECT_EQ(seen.title, QStringLiteral("Velmora DIZ 2019"));
-        EXPECT_EQ(seen.size, QSize(540, 227));
+        // The designed size, grown only by what the text needs beyond it, so
+        // that no line of a notice is cut off.
+        const int extra = qMax(0, seen.neededHeight - 137);
+        if (c.kind != NoticeConnectFailed) {
+            EXPECT_EQ(extra, 0);
+        }
+        EXPECT_EQ(seen.size, QSize(540, 227 + extra));
         EXPECT_TRUE(seen.modal);
-        EXPECT_EQ(seen.labelRect, QRect(8, 16, 514, 137));
+        EXPECT_EQ(seen.labelRect, QRect(8, 16, 514, 137 + extra));
+        EXPECT_GE(seen.labelRect.height(), seen.neededHeight);
         EXPECT_EQ(seen.labelPixels, 19);
         EXPECT_TRUE(seen.labelTransparent);
         EXPECT_EQ(seen.labelLineWidth, 0);
-        EXPECT_EQ(seen.okRect, QRect(180, 171, 174, 41));
+        EXPECT_EQ(seen.okRect, QRect(180, 171 + extra, 174, 41));
         EXPECT_EQ(seen.okCaption, QStringLiteral("OK"));
         EXPECT_EQ(seen.okPixels, 13);
         EXPECT_FALSE(seen.okTakesFocus);
