@@ -40,6 +40,7 @@ public:
     void setProgressMaximum(int) override {}
     void setProgressPosition(int position) override
     {
+        m_position = position;
         if (position == 6) {
             step7Start = m_clock.nsecsElapsed();
             pumpsAtStep7 = pumps;
@@ -67,8 +68,13 @@ public:
         if (m_lastPump >= 0) {
             qint64 &longest = m_queryOpens ? longestQueryOpenGap : longestOtherGap;
             longest = std::max(longest, now - m_lastPump);
-            if (!m_queryOpens && now - m_lastPump > 100'000'000)
+            if (!m_queryOpens && now - m_lastPump > 100'000'000) {
                 ++otherGapsOver100ms;
+                slowGaps << QStringLiteral("%1 ms before pump %2 (progress %3)")
+                                .arg((now - m_lastPump) / 1e6, 0, 'f', 1)
+                                .arg(pumps)
+                                .arg(m_position);
+            }
         }
         m_queryOpens = false;
         m_lastPump = now;
@@ -85,11 +91,13 @@ public:
     qint64 longestQueryOpenGap = 0;
     qint64 longestOtherGap = 0;
     int otherGapsOver100ms = 0;
+    QStringList slowGaps; // where the other gaps above 100 ms were
 
 private:
     QElapsedTimer m_clock;
     qint64 m_lastPump = -1;
     bool m_queryOpens = false;
+    int m_position = 0;
 };
 
 // One run of the program and one of the client on fresh copies of the same
@@ -206,6 +214,8 @@ Trial RunTrial(const drivertest::DemoSite &site, const QString &prepared)
         trial.otherGapMs = ui.longestOtherGap / 1e6;
         trial.otherGapsOver100ms = ui.otherGapsOver100ms;
         trial.pumps = ui.pumps;
+        for (const QString &gap : std::as_const(ui.slowGaps))
+            std::printf("        slow: %s\n", qPrintable(gap));
         if (ui.status != QLatin1String("Database connect OK"))
             std::fprintf(stderr, "connect step: %s\n", qPrintable(ui.status));
     }
