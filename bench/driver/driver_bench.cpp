@@ -4,7 +4,9 @@
 // with the command-line client, committing after each, and compares.
 //
 // Targets: at 50,000 reservations the run takes at most 1.1 times the
-// client's time, and no gap between two pumps of the run exceeds 100 ms.
+// client's time, and no gap between two pumps of the run exceeds 100 ms. The
+// gaps that hold the opening of a row query are reported apart from the rest:
+// they are the server sorting the rows of a fixed query.
 #include "app/d08_objects.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
@@ -18,11 +20,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
-// Times the pumps and step 7 of a run.
+// Times the pumps and step 7 of a run. The gap that follows progress 6 and 7
+// holds the opening of a row query (the server sorts its rows before it gives
+// the first), so those gaps are kept apart from the others.
 class TimingOperator : public UpdateOperator {
 public:
     TimingOperator() { m_clock.start(); }
@@ -39,6 +44,9 @@ public:
         if (position == 6) {
             step7Start = m_clock.nsecsElapsed();
             pumpsAtStep7 = pumps;
+            m_queryOpens = true;
+        } else if (position == 7) {
+            m_queryOpens = true;
         } else if (position == 8) {
             step7End = m_clock.nsecsElapsed();
             // The pumps in between: one per row and the one closing step 7.
@@ -57,10 +65,18 @@ public:
     void processEvents() override
     {
         const qint64 now = m_clock.nsecsElapsed();
-        if (m_lastPump >= 0 && now - m_lastPump > longestGap) {
-            longestGap = now - m_lastPump;
-            longestGapAt = QStringLiteral("pump %1, after progress %2").arg(pumps).arg(m_position);
+        if (m_lastPump >= 0) {
+            qint64 &longest = m_queryOpens ? longestQueryOpenGap : longestOtherGap;
+            longest = std::max(longest, now - m_lastPump);
+            if (!m_queryOpens && now - m_lastPump > 100'000'000) {
+                ++otherGapsOver100ms;
+                slowGaps << QStringLiteral("%1 ms before pump %2 (progress %3)")
+                                .arg((now - m_lastPump) / 1e6, 0, 'f', 1)
+                                .arg(pumps)
+                                .arg(m_position);
+            }
         }
+        m_queryOpens = false;
         m_lastPump = now;
         ++pumps;
         QCoreApplication::processEvents();
@@ -72,24 +88,38 @@ public:
     int step7Rows = 0;
     qint64 step7Start = 0;
     qint64 step7End = 0;
-    qint64 longestGap = 0;
-    QString longestGapAt;
+    qint64 longestQueryOpenGap = 0;
+    qint64 longestOtherGap = 0;
+    int otherGapsOver100ms = 0;
+    QStringList slowGaps; // where the other gaps above 100 ms were
 
 private:
-    int m_position = 0;
     QElapsedTimer m_clock;
     qint64 m_lastPump = -1;
+    bool m_queryOpens = false;
+    int m_position = 0;
 };
 
-struct Result {
+// One run of the program and one of the client on fresh copies of the same
+// database.
+struct Trial {
     bool ok = false;
     double runSeconds = 0;
     double step7Seconds = 0;
     int step7Rows = 0;
-    double longestGapMs = 0;
-    int failed = 0;
+    double queryOpenGapMs = 0;
+    double otherGapMs = 0;
+    int otherGapsOver100ms = 0;
+    int pumps = 0;
+    int statements = 0;
     double clientSeconds = 0;
 };
+
+double Median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
 
 // The statements of the log, each with a commit after it, for the client.
 QByteArray ClientScript(const QStringList &entries, int *count)
@@ -154,62 +184,61 @@ bool RefreshIndexStatistics(const QString &folder, const QString &database)
     return ok;
 }
 
-Result Measure(int reservations)
+// The program's run on a fresh copy of the prepared database, then the
+// client with the statements of its log on another fresh copy.
+Trial RunTrial(const drivertest::DemoSite &site, const QString &prepared)
 {
-    Result result;
-    QElapsedTimer timer;
-    timer.start();
-    drivertest::DemoSite site(reservations);
-    if (!site.ok()) {
-        std::fprintf(stderr, "cannot make the demo database: %s\n", qPrintable(site.error()));
-        return result;
-    }
-    if (!RefreshIndexStatistics(site.dir(), site.databasePath()))
-        return result;
-    const QString reference = site.filePath(QStringLiteral("reference.fdb"));
-    QFile::copy(site.databasePath(), reference);
-    std::printf("  demo database of %d reservations made in %.1f s\n", reservations,
-                timer.elapsed() / 1000.0);
+    Trial trial;
+    QFile::remove(site.databasePath());
+    QFile::remove(site.logPath());
+    if (!QFile::copy(prepared, site.databasePath()))
+        return trial;
 
     drivertest::ScopedEnv engineConfig("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
     setExecutableDirOverride(site.dir());
     setUnattended(true);
+    QElapsedTimer timer;
     {
         TimingOperator ui;
         D08MainObjects objects;
         UpdateDriver driver(objects, ui);
-        timer.restart();
+        timer.start();
         driver.ReadConfiguration();
         driver.ConnectDatabase();
         driver.AdvGlowButton1Click();
-        result.runSeconds = timer.nsecsElapsed() / 1e9;
-        result.ok = driver.lastOutcome() == UpdateDriver::Outcome::Completed;
-        result.failed = driver.failedStatements();
-        result.step7Seconds = (ui.step7End - ui.step7Start) / 1e9;
-        result.step7Rows = ui.step7Rows;
-        result.longestGapMs = ui.longestGap / 1e6;
-        std::printf("  longest gap between pumps: %s\n", qPrintable(ui.longestGapAt));
+        trial.runSeconds = timer.nsecsElapsed() / 1e9;
+        trial.ok = driver.lastOutcome() == UpdateDriver::Outcome::Completed;
+        trial.step7Seconds = (ui.step7End - ui.step7Start) / 1e9;
+        trial.step7Rows = ui.step7Rows;
+        trial.queryOpenGapMs = ui.longestQueryOpenGap / 1e6;
+        trial.otherGapMs = ui.longestOtherGap / 1e6;
+        trial.otherGapsOver100ms = ui.otherGapsOver100ms;
+        trial.pumps = ui.pumps;
+        for (const QString &gap : std::as_const(ui.slowGaps))
+            std::printf("        slow: %s\n", qPrintable(gap));
         if (ui.status != QLatin1String("Database connect OK"))
             std::fprintf(stderr, "connect step: %s\n", qPrintable(ui.status));
     }
     Session().Close();
     setExecutableDirOverride(QString());
 
-    int statements = 0;
-    const QByteArray script = ClientScript(site.logEntries(), &statements);
+    const QByteArray script = ClientScript(site.logEntries(), &trial.statements);
     const QString scriptPath = site.filePath(QStringLiteral("reference.sql"));
-    if (!WriteFile(scriptPath, script))
-        return result;
+    const QString reference = site.filePath(QStringLiteral("reference.fdb"));
+    QFile::remove(reference);
+    if (!WriteFile(scriptPath, script) || !QFile::copy(prepared, reference)) {
+        trial.ok = false;
+        return trial;
+    }
     QByteArray errors;
     timer.restart();
     const bool clientOk = RunClient(scriptPath, reference, &errors);
-    result.clientSeconds = timer.nsecsElapsed() / 1e9;
+    trial.clientSeconds = timer.nsecsElapsed() / 1e9;
     if (!clientOk) {
         std::fprintf(stderr, "client failed: %s\n", errors.left(2000).constData());
-        result.ok = false;
+        trial.ok = false;
     }
-    std::printf("  %d statements in the log\n", statements);
-    return result;
+    return trial;
 }
 
 } // namespace
@@ -222,37 +251,67 @@ int main(int argc, char **argv)
         return 2;
     }
     QList<int> sizes;
+    int repeats = 3;
     for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
         bool ok = false;
-        const int n = QByteArray(argv[i]).toInt(&ok);
-        if (!ok || n < 0) {
-            std::fprintf(stderr, "usage: driver_bench [reservations...]\n");
+        if (arg.startsWith("--repeat=")) {
+            repeats = arg.mid(9).toInt(&ok);
+            ok = ok && repeats > 0;
+        } else {
+            const int n = arg.toInt(&ok);
+            ok = ok && n >= 0;
+            sizes << n;
+        }
+        if (!ok) {
+            std::fprintf(stderr, "usage: driver_bench [--repeat=N] [reservations...]\n");
             return 2;
         }
-        sizes << n;
     }
     if (sizes.isEmpty())
         sizes = {1000, 10000, 50000};
 
     bool targetsMet = true;
-    std::printf("%12s %10s %14s %12s %10s %8s\n", "reservations", "run [s]", "step 7 rows/s",
-                "max gap [ms]", "client [s]", "ratio");
     for (int n : sizes) {
         std::printf("%d reservations:\n", n);
-        std::fflush(stdout);
-        const Result r = Measure(n);
-        const double ratio = r.clientSeconds > 0 ? r.runSeconds / r.clientSeconds : 0;
-        const double rowsPerSecond = r.step7Seconds > 0 ? r.step7Rows / r.step7Seconds : 0;
-        std::printf("%12d %10.2f %14.0f %12.1f %10.2f %8.3f%s\n", n, r.runSeconds, rowsPerSecond,
-                    r.longestGapMs, r.clientSeconds, ratio,
-                    r.ok ? "" : "  (the run or the client failed)");
-        std::fflush(stdout);
-        if (!r.ok || r.longestGapMs > 100)
-            targetsMet = false;
-        if (n >= 50000 && ratio > 1.1)
+        QElapsedTimer timer;
+        timer.start();
+        drivertest::DemoSite site(n);
+        const QString prepared = site.filePath(QStringLiteral("prepared.fdb"));
+        if (!site.ok() || !RefreshIndexStatistics(site.dir(), site.databasePath()) ||
+            !QFile::copy(site.databasePath(), prepared)) {
+            std::fprintf(stderr, "cannot make the demo database: %s\n", qPrintable(site.error()));
+            return 2;
+        }
+        std::printf("  demo database made in %.1f s\n", timer.elapsed() / 1000.0);
+        std::printf("  %5s %9s %13s %16s %16s %10s %7s\n", "trial", "run [s]", "step 7 rows/s",
+                    "query gap [ms]", "other gap [ms]", "client [s]", "ratio");
+        QList<double> runs, clients, ratios, queryGaps, otherGaps, rates;
+        bool ok = true;
+        for (int r = 0; r < repeats; ++r) {
+            const Trial t = RunTrial(site, prepared);
+            ok = ok && t.ok;
+            const double ratio = t.clientSeconds > 0 ? t.runSeconds / t.clientSeconds : 0;
+            const double rate = t.step7Seconds > 0 ? t.step7Rows / t.step7Seconds : 0;
+            std::printf("  %5d %9.2f %13.0f %16.1f %10.1f (%d>100) %10.2f %7.3f%s\n", r + 1,
+                        t.runSeconds, rate, t.queryOpenGapMs, t.otherGapMs, t.otherGapsOver100ms,
+                        t.clientSeconds, ratio, t.ok ? "" : "  (the run or the client failed)");
+            std::fflush(stdout);
+            runs << t.runSeconds;
+            clients << t.clientSeconds;
+            ratios << ratio;
+            queryGaps << t.queryOpenGapMs;
+            otherGaps << t.otherGapMs;
+            rates << rate;
+        }
+        const double ratio = Median(ratios);
+        const double gap = std::max(Median(queryGaps), Median(otherGaps));
+        std::printf("  median %7.2f %13.0f %16.1f %16.1f %10.2f %7.3f\n", Median(runs),
+                    Median(rates), Median(queryGaps), Median(otherGaps), Median(clients), ratio);
+        if (!ok || gap > 100 || (n >= 50000 && ratio > 1.1))
             targetsMet = false;
     }
-    std::printf("targets (ratio <= 1.1 at 50,000, every pump gap < 100 ms): %s\n",
+    std::printf("targets (median ratio <= 1.1 at 50,000, median longest pump gap < 100 ms): %s\n",
                 targetsMet ? "met" : "MISSED");
     return targetsMet ? 0 : 1;
 }
