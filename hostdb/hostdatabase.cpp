@@ -103,6 +103,7 @@ bool createDemoDatabase(const QString &path, const DemoOptions &options, QString
             *error = message;
         return false;
     };
+    bool loaded = false;
     {
         BulkLoader loader;
         const int reservationInsert =
@@ -145,9 +146,24 @@ bool createDemoDatabase(const QString &path, const DemoOptions &options, QString
                 .arg(generator.lastGuestId())};
         for (const QString &statement : tail)
             ok = ok && loader.executeImmediate(statement);
-        if (ok && loader.commit())
+        loaded = ok && loader.commit();
+        if (!loaded)
+            fail(loader.errorText());
+    }
+    if (loaded) {
+        // A maintained hotel database has index statistics; without them the
+        // server plans the driver's row queries as full scans.
+        const IsqlResult statistics =
+            runIsql(QStringLiteral("SET TERM ^ ;\n"
+                                   "EXECUTE BLOCK AS DECLARE n VARCHAR(63); BEGIN\n"
+                                   "  FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES\n"
+                                   "      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO\n"
+                                   "    EXECUTE STATEMENT 'SET STATISTICS INDEX ' || n;\n"
+                                   "END^\nCOMMIT^\n"),
+                    path);
+        if (statistics.ok)
             return true;
-        fail(loader.errorText());
+        fail(statistics.error.isEmpty() ? statistics.messages : statistics.error);
     }
     QFile::remove(QFileInfo(path).absoluteFilePath());
     return false;

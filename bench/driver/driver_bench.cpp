@@ -165,25 +165,6 @@ bool WriteFile(const QString &path, const QByteArray &content)
            file.write(content) == content.size();
 }
 
-// A freshly loaded database has no index statistics, and the server then
-// plans the row queries as full scans; a hotel's maintained database has
-// them, so the benchmark computes them first.
-bool RefreshIndexStatistics(const QString &folder, const QString &database)
-{
-    const QString script = folder + QStringLiteral("statistics.sql");
-    QByteArray errors;
-    const bool ok = WriteFile(script, "SET TERM ^ ;\n"
-                                      "EXECUTE BLOCK AS DECLARE n VARCHAR(63); BEGIN\n"
-                                      "  FOR SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES\n"
-                                      "      WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 INTO :n DO\n"
-                                      "    EXECUTE STATEMENT 'SET STATISTICS INDEX ' || n;\n"
-                                      "END^\nCOMMIT^\n") &&
-                    RunClient(script, database, &errors);
-    if (!ok)
-        std::fprintf(stderr, "index statistics: %s\n", errors.left(2000).constData());
-    return ok;
-}
-
 // The program's run on a fresh copy of the prepared database, then the
 // client with the statements of its log on another fresh copy.
 Trial RunTrial(const drivertest::DemoSite &site, const QString &prepared)
@@ -278,8 +259,7 @@ int main(int argc, char **argv)
         timer.start();
         drivertest::DemoSite site(n);
         const QString prepared = site.filePath(QStringLiteral("prepared.fdb"));
-        if (!site.ok() || !RefreshIndexStatistics(site.dir(), site.databasePath()) ||
-            !QFile::copy(site.databasePath(), prepared)) {
+        if (!site.ok() || !QFile::copy(site.databasePath(), prepared)) {
             std::fprintf(stderr, "cannot make the demo database: %s\n", qPrintable(site.error()));
             return 2;
         }

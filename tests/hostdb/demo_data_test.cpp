@@ -227,6 +227,13 @@ TEST_F(DemoDatabaseTest, HoldsWhatTheGeneratorMadeWithGeneratorsPastIt)
     EXPECT_EQ(value(QStringLiteral("SELECT LOption FROM REC_MM_REZDET WHERE CisloRezervace = 11 "
                                    "AND CisloSluzby = 801")),
               QStringLiteral("Qá"));
+    // Index statistics as a maintained database has them: without them the
+    // server plans the driver's row queries as full scans.
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE "
+                                   "TRIM(RDB$RELATION_NAME) IN ('REC_MM_REZERVACE', "
+                                   "'REC_MM_REZDET', 'REC_MM_ROOMINGLIST') AND "
+                                   "COALESCE(RDB$STATISTICS, 0) = 0")),
+              QStringLiteral("0"));
 }
 
 // The whole database side of a run on the demo data, with the outcome for
