@@ -1,5 +1,7 @@
 #include "app/headless.h"
 
+#include "ui/controls/messagedialogs.h"
+
 #include <QGuiApplication>
 #include <cstdio>
 
@@ -13,10 +15,7 @@ void SelectPlatformForDisplay()
 
 bool IsHeadless()
 {
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        return true;
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+    return !qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || IsHeadlessPlatform();
 }
 
 void WriteToStandardError(const QString &text)
