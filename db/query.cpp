@@ -5,6 +5,7 @@
 #include "db/session.h"
 
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -376,10 +377,14 @@ void TQuery::Open()
 
 void TQuery::Close()
 {
-    engine::Status closed = engine::status::Ok;
+    // The work of a cursor is committed by the time it closes; a refusal is an
+    // error, taken before freeing the statement forgets its entries.
+    std::optional<EDBEngineError> refused;
     if (m_cursor) {
-        closed = engine::closeCursor(m_cursor);
+        const engine::Status closed = engine::closeCursor(m_cursor);
         m_cursor = nullptr;
+        if (closed != engine::status::Ok)
+            refused.emplace(closed);
     }
     const bool hadStatement = m_statement != nullptr;
     m_fields.clear();
@@ -388,11 +393,8 @@ void TQuery::Close()
         freeStatement();
         closeConnection();
     }
-    // The work of a cursor is committed when it closes; a refusal is an error.
-    if (closed != engine::status::Ok) {
-        EDBEngineError error(closed);
-        throw error;
-    }
+    if (refused)
+        throw *refused;
 }
 
 void TQuery::createFields()

@@ -68,7 +68,11 @@ public:
         if (m_lastPump >= 0) {
             qint64 &longest = m_queryOpens ? longestQueryOpenGap : longestOtherGap;
             longest = std::max(longest, now - m_lastPump);
-            if (!m_queryOpens && now - m_lastPump > 100'000'000) {
+            if (m_queryOpens)
+                slowGaps << QStringLiteral("%1 ms holding the row query opened at progress %2")
+                                .arg((now - m_lastPump) / 1e6, 0, 'f', 1)
+                                .arg(m_position);
+            else if (now - m_lastPump > 100'000'000) {
                 ++otherGapsOver100ms;
                 slowGaps << QStringLiteral("%1 ms before pump %2 (progress %3)")
                                 .arg((now - m_lastPump) / 1e6, 0, 'f', 1)

@@ -120,8 +120,15 @@ struct CursorObject {
     std::vector<FieldDesc> fields;
     std::vector<std::vector<FieldValue>> rows;
     std::int64_t current = -1; // index into rows; rows.size() past the end
+    bool serverOpen = true;    // the server's cursor is still open
     bool serverEnd = false;
     bool failed = false;
+    // A failure met while reading ahead, given to the fetch that reaches it.
+    Status pendingFailure = status::Ok;
+    QList<ErrorEntry> pendingEntries;
+    // The outcome of the commit made when the last row came, for the close.
+    Status commitStatus = status::Ok;
+    QList<ErrorEntry> commitEntries;
 };
 
 // ---------------------------------------------------------------- state
@@ -175,9 +182,10 @@ template <typename F> void eachMessage(const ISC_STATUS *p, F &&f)
     }
 }
 
-void keepWarnings(const ISC_STATUS *sv, const DatabaseObject *db)
+void keepWarnings(const ISC_STATUS *sv, const DatabaseObject *db, bool append = false)
 {
-    errors::clearWarnings();
+    if (!append)
+        errors::clearWarnings();
     if (!db || !db->keepWarnings || sv[0] != 1 || sv[1] != 0 || sv[2] != isc_arg_warning)
         return;
     eachMessage(sv + 2, [](ISC_STATUS code, const QByteArray &text) {
@@ -322,14 +330,20 @@ Status commit(StatementObject *st)
 void dropCursor(CursorObject *cursor, bool commitWork, Status *result)
 {
     StatementObject *st = cursor->statement;
-    if (!state().exiting && client::need(client::isc_dsql_free_statement) == status::Ok) {
+    if (cursor->serverOpen && !state().exiting &&
+        client::need(client::isc_dsql_free_statement) == status::Ok) {
         ISC_STATUS_ARRAY sv;
         client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
     }
     if (state().exiting) {
         st->tr = 0;
     } else if (commitWork && !cursor->failed) {
-        const Status s = commit(st);
+        Status s = commit(st);
+        if (cursor->commitStatus != status::Ok) {
+            s = cursor->commitStatus;
+            for (const ErrorEntry &e : std::as_const(cursor->commitEntries))
+                errors::add(e.status, e.nativeCode, e.text);
+        }
         if (result)
             *result = s;
     } else {
@@ -1385,6 +1399,77 @@ Status setParams(StatementHandle statement, const std::vector<ParamDesc> &params
     return status::Ok;
 }
 
+// The last row has come: the server's cursor and the cursor's transaction end
+// now rather than at the close, so that a caller walking the rows slowly does
+// not hold back the server's clean-up of old record versions meanwhile. The
+// close reports the commit's outcome.
+void endOfRows(CursorObject *c)
+{
+    StatementObject *st = c->statement;
+    c->serverEnd = true;
+    ISC_STATUS_ARRAY sv;
+    client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
+    c->serverOpen = false;
+    c->commitStatus = commit(st);
+    if (c->commitStatus != status::Ok) {
+        c->commitEntries = errors::entries();
+        errors::clear();
+    }
+}
+
+// Fetches one row from the server onto the cursor's rows. EndOfData at the
+// end of the rows.
+Status fetchFromServer(CursorObject *c, bool keepAllWarnings)
+{
+    StatementObject *st = c->statement;
+    ISC_STATUS_ARRAY sv;
+    const ISC_STATUS r = client::isc_dsql_fetch.function(
+        sv, &st->stmt, SQLDA_VERSION1, st->out->sqld > 0 ? st->out.get() : nullptr);
+    if (r == 100) {
+        endOfRows(c);
+        return status::EndOfData;
+    }
+    if (r != 0) {
+        c->failed = true;
+        return firebirdFailure(sv);
+    }
+    keepWarnings(sv, st->database, keepAllWarnings);
+    std::vector<FieldValue> row;
+    const Status s = decodeRow(st, &row);
+    if (s != status::Ok) {
+        c->failed = true;
+        return s;
+    }
+    if (st->uniDirectional)
+        c->rows.clear();
+    c->rows.push_back(std::move(row));
+    return status::Ok;
+}
+
+// A cursor that can move back keeps every row it has read, so its rows are
+// read at once, up to a bound, and its transaction ends with the last of them.
+// A failure is kept for the fetch that reaches it.
+constexpr std::size_t ReadAheadBytes = 16u << 20;
+
+void readAhead(CursorObject *c)
+{
+    std::size_t bytes = 0;
+    while (bytes < ReadAheadBytes) {
+        const Status s = fetchFromServer(c, true);
+        if (s == status::EndOfData)
+            return;
+        if (s != status::Ok) {
+            c->pendingFailure = s;
+            c->pendingEntries = errors::entries();
+            errors::clear();
+            return;
+        }
+        bytes += sizeof(std::vector<FieldValue>);
+        for (const FieldValue &v : c->rows.back())
+            bytes += sizeof v + std::size_t(v.bytes.size());
+    }
+}
+
 Status execute(StatementHandle statement, CursorHandle *cursor)
 {
     Lock lock(state().mutex);
@@ -1442,6 +1527,8 @@ Status execute(StatementHandle statement, CursorHandle *cursor)
             st->cursor = c;
             state().cursors.insert(c);
             *cursor = c;
+            if (!st->uniDirectional && client::need(client::isc_dsql_fetch) == status::Ok)
+                readAhead(c);
             return status::Ok;
         }
         client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
@@ -1516,34 +1603,25 @@ Status fetch(CursorHandle cursor, FetchDirection direction)
         ++c->current;
         return status::Ok;
     }
+    if (c->pendingFailure != status::Ok) {
+        const Status s = c->pendingFailure;
+        c->pendingFailure = status::Ok;
+        for (const ErrorEntry &e : std::as_const(c->pendingEntries))
+            errors::add(e.status, e.nativeCode, e.text);
+        c->pendingEntries.clear();
+        c->current = count;
+        return s;
+    }
     if (c->serverEnd || c->failed) {
         c->current = count;
         return c->failed ? status::ServerError : status::EndOfData;
     }
     NEED(isc_dsql_fetch);
-    ISC_STATUS_ARRAY sv;
-    const ISC_STATUS r = client::isc_dsql_fetch.function(
-        sv, &st->stmt, SQLDA_VERSION1, st->out->sqld > 0 ? st->out.get() : nullptr);
-    if (r == 100) {
-        c->serverEnd = true;
-        c->current = count;
-        return status::EndOfData;
-    }
-    if (r != 0) {
-        c->failed = true;
-        c->current = count;
-        return firebirdFailure(sv);
-    }
-    keepWarnings(sv, st->database);
-    std::vector<FieldValue> row;
-    const Status s = decodeRow(st, &row);
+    const Status s = fetchFromServer(c, false);
     if (s != status::Ok) {
-        c->failed = true;
+        c->current = count;
         return s;
     }
-    if (st->uniDirectional)
-        c->rows.clear();
-    c->rows.push_back(std::move(row));
     c->current = std::int64_t(c->rows.size()) - 1;
     return status::Ok;
 }

@@ -269,6 +269,124 @@ TEST_F(EmbeddedDatabase, ACursorCommitsItsWorkWhenItCloses)
         QStringLiteral("1"));
 }
 
+namespace {
+
+// Transactions the connection holds, the counting statement's own included.
+int transactionsHeld()
+{
+    return value(QStringLiteral("select count(*) from mon$transactions "
+                                "where mon$attachment_id = current_connection"))
+        .toInt();
+}
+
+} // namespace
+
+// A cursor walked slowly must not hold a transaction meanwhile: that would
+// keep the server from cleaning up the versions the caller's statements leave.
+TEST_F(EmbeddedDatabase, ACursorEndsItsTransactionOnceItsLastRowHasCome)
+{
+    TDatabase db;
+    setUpMain(db);
+    fillReservations();
+    TQuery q;
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(QStringLiteral("select distinct ID from RES"));
+    q.Open();
+    EXPECT_EQ(transactionsHeld(), 1);
+    QList<int> walked;
+    while (!q.Eof()) {
+        walked << q.Fields(0).AsInteger();
+        exec(QStringLiteral("update RES set NAME = 'x' where ID = %1").arg(walked.last()));
+        q.Next();
+    }
+    q.Close();
+    EXPECT_EQ(walked, (QList<int>{1, 2, 3, 4, 5}));
+
+    // A result too big to read at once keeps its transaction until its last
+    // row has come.
+    exec(QStringLiteral("create procedure P_WIDE returns (N integer, T varchar(30000)) as\r\n"
+                        "begin\r\n"
+                        "  N = 0;\r\n"
+                        "  T = lpad('', 30000, 'x');\r\n"
+                        "  while (N < 700) do begin N = N + 1; suspend; end\r\n"
+                        "end"));
+    q.SQL().setText(QStringLiteral("select N, T from P_WIDE"));
+    q.Open();
+    EXPECT_EQ(transactionsHeld(), 2);
+    int rows = 0;
+    while (!q.Eof()) {
+        ++rows;
+        EXPECT_EQ(q.Fields(0).AsInteger(), rows);
+        q.Next();
+    }
+    EXPECT_EQ(rows, 700);
+    EXPECT_EQ(transactionsHeld(), 1);
+    q.Close();
+}
+
+// Rows read ahead must not move a failure: the rows before it come, the fetch
+// that reaches it fails with the server's reason, and the work is undone.
+TEST_F(EmbeddedDatabase, AFailureAfterSomeRowsShowsWhereItHappened)
+{
+    TDatabase db;
+    setUpMain(db);
+    exec(QStringLiteral("create procedure P_TWO_THEN_REFUSE returns (N integer) as begin\r\n"
+                        "  insert into RES (ID) values (1);\r\n"
+                        "  N = 1; suspend;\r\n"
+                        "  N = 2; suspend;\r\n"
+                        "  exception E_REFUSED;\r\n"
+                        "end"));
+    TQuery q;
+    q.setName(QStringLiteral("Q"));
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(QStringLiteral("select N from P_TWO_THEN_REFUSE"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    q.Next();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
+    try {
+        q.Next();
+        FAIL() << "the third fetch passed";
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerException);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
+            << e.Message().toStdString();
+    }
+    q.Close();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
+}
+
+// The commit made when the last row comes can be refused; the close reports it.
+TEST_F(EmbeddedDatabase, ARefusedCommitOfACursorShowsAtItsClose)
+{
+    TDatabase db;
+    setUpMain(db);
+    exec(QStringLiteral(
+        "create trigger T_NO_99 on transaction commit as begin\r\n"
+        "  if (exists(select * from RES where ID = 99)) then exception E_REFUSED;\r\n"
+        "end"));
+    exec(QStringLiteral("create procedure P_ADD99 returns (N integer) as begin\r\n"
+                        "  insert into RES (ID) values (99);\r\n"
+                        "  N = 99; suspend;\r\n"
+                        "end"));
+    TQuery q;
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(QStringLiteral("select N from P_ADD99"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 99);
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    try {
+        q.Close();
+        FAIL() << "the close passed";
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
+}
+
 TEST_F(EmbeddedDatabase, StatementsWithoutRowsAndWarnings)
 {
     TDatabase db;
