@@ -6,7 +6,9 @@
 // Targets: at 50,000 reservations the run takes at most 1.1 times the
 // client's time, and no gap between two pumps of the run exceeds 100 ms. The
 // gaps that hold the opening of a row query are reported apart from the rest:
-// they are the server sorting the rows of a fixed query.
+// they are the server sorting the rows of a fixed query. Beside them, the
+// server's own time for the longest single calls of the same work, which no
+// gap of a program on one thread can undercut.
 #include "app/d08_objects.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
@@ -226,6 +228,92 @@ Trial RunTrial(const drivertest::DemoSite &site, const QString &prepared)
     return trial;
 }
 
+// What the server alone needs for the longest calls of the same work: the
+// client runs the statements of a run's log with their timings, and counts the
+// rows of each row query where the run opens it. No program on one thread can
+// keep its pumps closer together than these single calls.
+struct ServerFloor {
+    bool ok = false;
+    double staysQueryMs = 0;
+    double reservationsQueryMs = 0;
+    double longestStatementMs = 0;
+};
+
+QByteArray RowQueryCount(TQuery &query)
+{
+    // On one line, so that the client's echo names it in one.
+    QString text = query.SQL().Text().simplified();
+    text.replace(QLatin1String(":ADatum"), QLatin1String("'1.1.2022'"));
+    return "select count(*) from (" + toCp1250(text) + ")^\nCOMMIT^\n";
+}
+
+ServerFloor MeasureServerFloor(const drivertest::DemoSite &site, const QString &prepared,
+                               const QStringList &entries)
+{
+    ServerFloor floor;
+    D08MainObjects objects;
+    const QByteArray staysQuery = RowQueryCount(objects.QueryPobyty);
+    const QByteArray reservationsQuery = RowQueryCount(objects.QueryRezervace);
+    QByteArray script = "SET SQL DIALECT 1;\nSET ECHO ON;\nSET STATS ON;\nSET TERM ^ ;\n";
+    bool staysDone = false, reservationsDone = false;
+    for (const QString &entry : entries) {
+        for (const char *label : {"EXEC SQL       | ", "SELECT SQL     | "}) {
+            if (!entry.startsWith(QLatin1String(label)))
+                continue;
+            const QString statement = entry.mid(int(qstrlen(label)));
+            const bool split = statement.startsWith(QLatin1String("execute procedure REC_DIZ_"));
+            const bool fee = statement.startsWith(QLatin1String("select OID from REC_MG_"));
+            const bool last = statement.startsWith(QLatin1String("delete from CISSLUZ"));
+            if (!staysDone && (split || fee || last)) {
+                script += staysQuery;
+                staysDone = true;
+            }
+            if (!reservationsDone && (fee || last)) {
+                script += reservationsQuery;
+                reservationsDone = true;
+            }
+            script += toCp1250(statement) + "^\nCOMMIT^\n";
+        }
+    }
+    const QString scriptPath = site.filePath(QStringLiteral("floor.sql"));
+    const QString database = site.filePath(QStringLiteral("floor.fdb"));
+    QFile::remove(database);
+    if (!WriteFile(scriptPath, script) || !QFile::copy(prepared, database))
+        return floor;
+    QProcess client;
+    client.setProcessChannelMode(QProcess::MergedChannels);
+    client.start(ClientProgram(),
+                 {QStringLiteral("-ch"), QStringLiteral("WIN1250"), QStringLiteral("-u"),
+                  QStringLiteral("SYSDBA"), QStringLiteral("-i"), scriptPath, database});
+    client.waitForFinished(-1);
+    QFile::remove(database);
+    // The echo names each statement; its timing follows its output.
+    enum { Other, Stays, Reservations } statement = Other;
+    const QList<QByteArray> lines = client.readAll().split('\n');
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("Elapsed time= ")) {
+            const double ms = line.mid(14).split(' ').value(0).toDouble() * 1000;
+            if (statement == Stays)
+                floor.staysQueryMs = ms;
+            else if (statement == Reservations)
+                floor.reservationsQueryMs = ms;
+            else
+                floor.longestStatementMs = std::max(floor.longestStatementMs, ms);
+        } else if (line.startsWith("select count(*) from (select distinct CisloSkupiny")) {
+            statement = Stays;
+        } else if (line.startsWith("select count(*) from (select distinct rec_mm")) {
+            statement = Reservations;
+        } else if (line.startsWith("COMMIT") || line.startsWith("execute ") ||
+                   line.startsWith("select ") || line.startsWith("INSERT ") ||
+                   line.startsWith("update ") || line.startsWith("delete ") ||
+                   line.startsWith("CREATE ")) {
+            statement = Other;
+        }
+    }
+    floor.ok = client.exitStatus() == QProcess::NormalExit && staysDone && reservationsDone;
+    return floor;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -288,6 +376,13 @@ int main(int argc, char **argv)
             otherGaps << t.otherGapMs;
             rates << rate;
         }
+        const ServerFloor floor = MeasureServerFloor(site, prepared, site.logEntries());
+        if (floor.ok)
+            std::printf("  the server alone (client, same work): stays query %.0f ms, reservations "
+                        "query %.0f ms, longest other statement %.0f ms\n",
+                        floor.staysQueryMs, floor.reservationsQueryMs, floor.longestStatementMs);
+        else
+            std::printf("  the server's own times could not be measured\n");
         const double ratio = Median(ratios);
         const double gap = std::max(Median(queryGaps), Median(otherGaps));
         std::printf("  median %7.2f %13.0f %16.1f %16.1f %10.2f %7.3f\n", Median(runs),
