@@ -128,18 +128,26 @@ double Median(QList<double> values)
 }
 
 // The statements of the log, each with a commit after it, for the client.
+// The statements the run sent, in their order, as its log names them.
+QStringList LoggedStatements(const QStringList &entries)
+{
+    QStringList statements;
+    for (const QString &entry : entries) {
+        for (const char *label : {"EXEC SQL       | ", "SELECT SQL     | "}) {
+            if (entry.startsWith(QLatin1String(label)))
+                statements << entry.mid(int(qstrlen(label)));
+        }
+    }
+    return statements;
+}
+
 QByteArray ClientScript(const QStringList &entries, int *count)
 {
     QByteArray script = "SET SQL DIALECT 1;\nSET TERM ^ ;\n";
-    *count = 0;
-    for (const QString &entry : entries) {
-        for (const char *label : {"EXEC SQL       | ", "SELECT SQL     | "}) {
-            if (entry.startsWith(QLatin1String(label))) {
-                script += toCp1250(entry.mid(int(qstrlen(label)))) + "^\nCOMMIT^\n";
-                ++*count;
-            }
-        }
-    }
+    const QStringList statements = LoggedStatements(entries);
+    for (const QString &statement : statements)
+        script += toCp1250(statement) + "^\nCOMMIT^\n";
+    *count = int(statements.size());
     return script;
 }
 
@@ -256,24 +264,19 @@ ServerFloor MeasureServerFloor(const drivertest::DemoSite &site, const QString &
     const QByteArray reservationsQuery = RowQueryCount(objects.QueryRezervace);
     QByteArray script = "SET SQL DIALECT 1;\nSET ECHO ON;\nSET STATS ON;\nSET TERM ^ ;\n";
     bool staysDone = false, reservationsDone = false;
-    for (const QString &entry : entries) {
-        for (const char *label : {"EXEC SQL       | ", "SELECT SQL     | "}) {
-            if (!entry.startsWith(QLatin1String(label)))
-                continue;
-            const QString statement = entry.mid(int(qstrlen(label)));
-            const bool split = statement.startsWith(QLatin1String("execute procedure REC_DIZ_"));
-            const bool fee = statement.startsWith(QLatin1String("select OID from REC_MG_"));
-            const bool last = statement.startsWith(QLatin1String("delete from CISSLUZ"));
-            if (!staysDone && (split || fee || last)) {
-                script += staysQuery;
-                staysDone = true;
-            }
-            if (!reservationsDone && (fee || last)) {
-                script += reservationsQuery;
-                reservationsDone = true;
-            }
-            script += toCp1250(statement) + "^\nCOMMIT^\n";
+    for (const QString &statement : LoggedStatements(entries)) {
+        const bool split = statement.startsWith(QLatin1String("execute procedure REC_DIZ_"));
+        const bool fee = statement.startsWith(QLatin1String("select OID from REC_MG_"));
+        const bool last = statement.startsWith(QLatin1String("delete from CISSLUZ"));
+        if (!staysDone && (split || fee || last)) {
+            script += staysQuery;
+            staysDone = true;
         }
+        if (!reservationsDone && (fee || last)) {
+            script += reservationsQuery;
+            reservationsDone = true;
+        }
+        script += toCp1250(statement) + "^\nCOMMIT^\n";
     }
     const QString scriptPath = site.filePath(QStringLiteral("floor.sql"));
     const QString database = site.filePath(QStringLiteral("floor.fdb"));
