@@ -5,6 +5,8 @@
 #include "db/session.h"
 #include "platform/cp1250.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString OpenDatabaseText =
@@ -34,6 +36,58 @@ QByteArray iconvName(const QByteArray &charset)
     if (c.startsWith("DOS"))
         return "CP" + c.mid(3);
     return c;
+}
+
+// Shows the session every alias scope while a connection opens and gives it
+// back its own setting afterwards, also on failure.
+class AllAliasScopes {
+public:
+    explicit AllAliasScopes(engine::SessionHandle session) : m_session(session)
+    {
+        Check(engine::aliasScope(session, &m_saved));
+        try {
+            Check(engine::setAliasScope(session, engine::ScopeAll));
+        } catch (...) {
+            restore();
+            throw;
+        }
+    }
+    ~AllAliasScopes() { restore(); }
+    AllAliasScopes(const AllAliasScopes &) = delete;
+    AllAliasScopes &operator=(const AllAliasScopes &) = delete;
+
+private:
+    void restore() { engine::setAliasScope(m_session, m_saved); }
+
+    engine::SessionHandle m_session;
+    unsigned m_saved = engine::ScopeAll;
+};
+
+// The alias's parameters with the connection's own lines laid over them (all
+// but PASSWORD); opened by driver, lines the alias lacks are added as well.
+// overrides tells whether a line changed a value the alias has.
+engine::ParamList mergeParams(const engine::ParamList &aliasParams, const TStringList &lines,
+                              bool byDriver, bool *overrides)
+{
+    engine::ParamList merged = aliasParams;
+    for (int i = 0; i < lines.Count(); ++i) {
+        const QString name = lines.Names(i);
+        if (name.isEmpty() || name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QByteArray key = toCp1250(name);
+        const QByteArray value = toCp1250(lines.ValueFromIndex(i));
+        auto found = std::find_if(merged.begin(), merged.end(), [&](const auto &p) {
+            return qstricmp(p.first.constData(), key.constData()) == 0;
+        });
+        if (found == merged.end()) {
+            if (byDriver)
+                merged.append({key, value});
+        } else if (found->second != value) {
+            found->second = value;
+            *overrides = true;
+        }
+    }
+    return merged;
 }
 
 } // namespace
@@ -183,6 +237,15 @@ void TDatabase::attachToSession()
     }
 }
 
+// The alias a connection opens through, as the engine's configuration has it.
+struct TDatabase::AliasSettings {
+    QString name;          // AliasName, or DatabaseName when that is empty
+    bool byDriver = false; // opened by driver name instead of an alias
+    bool known = false;    // the engine knows the alias; always so by driver
+    QByteArray driverType;
+    engine::ParamList params;
+};
+
 void TDatabase::doConnect()
 {
     if (BeforeConnect)
@@ -192,90 +255,79 @@ void TDatabase::doConnect()
     if (m_databaseName.isEmpty())
         raise(QStringLiteral("Database name missing"));
     attachToSession();
-    TSession *session = m_session;
-    session->startSession();
+    m_session->startSession();
+    openUnderSessionLock();
+    if (AfterConnect)
+        AfterConnect(*this);
+}
 
-    std::lock_guard guard(session->lock());
-    const engine::SessionHandle sh = session->Handle();
-    unsigned savedScope = engine::ScopeAll;
-    Check(engine::aliasScope(sh, &savedScope));
-    struct RestoreScope {
-        engine::SessionHandle handle;
-        unsigned scope;
-        ~RestoreScope() { engine::setAliasScope(handle, scope); }
-    } restore{sh, savedScope};
-    Check(engine::setAliasScope(sh, engine::ScopeAll));
+void TDatabase::openUnderSessionLock()
+{
+    std::lock_guard guard(m_session->lock());
+    const engine::SessionHandle session = m_session->Handle();
+    const AllAliasScopes scopes(session);
+    const AliasSettings alias = resolveAlias(session);
+    const QString password = loginPassword(alias);
+    const QString openName = registerSessionAlias(session, alias);
+    const engine::DatabaseHandle handle = openHandle(session, openName, password);
+    setUpHandle(handle);
+    m_handle = handle;
+}
 
-    // The alias and its parameters.
-    const QString aliasName = m_aliasName.isEmpty() ? m_databaseName : m_aliasName;
-    const bool byDriver = !m_driverName.isEmpty();
-    QByteArray driverType;
-    engine::ParamList aliasParams;
-    bool aliasKnown = false;
-    if (byDriver) {
-        driverType = toCp1250(m_driverName);
-        aliasKnown = true;
-    } else {
-        engine::AliasDescription description;
-        if (engine::aliasDescription(sh, toCp1250(aliasName), &description) == engine::status::Ok) {
-            aliasKnown = true;
-            driverType = description.driverType;
-            Check(engine::aliasOpenParams(sh, toCp1250(aliasName), &aliasParams));
-        }
+TDatabase::AliasSettings TDatabase::resolveAlias(engine::SessionHandle session) const
+{
+    AliasSettings alias;
+    alias.name = m_aliasName.isEmpty() ? m_databaseName : m_aliasName;
+    alias.byDriver = !m_driverName.isEmpty();
+    if (alias.byDriver) {
+        alias.driverType = toCp1250(m_driverName);
+        alias.known = true;
+        return alias;
     }
+    engine::AliasDescription description;
+    if (engine::aliasDescription(session, toCp1250(alias.name), &description) != engine::status::Ok)
+        return alias; // the open reports it with the engine's own error
+    alias.known = true;
+    alias.driverType = description.driverType;
+    Check(engine::aliasOpenParams(session, toCp1250(alias.name), &alias.params));
+    return alias;
+}
 
-    // The password, and the session alias that carries this object's own values.
-    QString password;
-    if (findParam(aliasParams, "USER NAME") || byDriver) {
-        if (m_loginPrompt && OnLogin) {
-            TStringList login(m_params.lines());
-            OnLogin(*this, login);
-            password = login.Values(QStringLiteral("PASSWORD"));
-        } else {
-            password = m_params.Values(QStringLiteral("PASSWORD"));
-        }
+// Only an alias that logs in with a user name gets the password.
+QString TDatabase::loginPassword(const AliasSettings &alias)
+{
+    if (!alias.byDriver && !findParam(alias.params, "USER NAME"))
+        return {};
+    if (m_loginPrompt && OnLogin) {
+        TStringList login(m_params.lines());
+        OnLogin(*this, login);
+        return login.Values(QStringLiteral("PASSWORD"));
     }
-    engine::ParamList merged = aliasParams;
+    return m_params.Values(QStringLiteral("PASSWORD"));
+}
+
+// This object's own values travel in a session alias named after
+// DatabaseName; returns the name to open.
+QString TDatabase::registerSessionAlias(engine::SessionHandle session, const AliasSettings &alias)
+{
+    if (!alias.known)
+        return alias.name;
     bool overrides = false;
-    for (int i = 0; i < m_params.Count(); ++i) {
-        const QString name = m_params.Names(i);
-        if (name.isEmpty() || name.compare(QLatin1String("PASSWORD"), Qt::CaseInsensitive) == 0)
-            continue;
-        const QByteArray key = toCp1250(name);
-        const QByteArray value = toCp1250(m_params.ValueFromIndex(i));
-        bool handled = false;
-        for (auto &p : merged) {
-            if (qstricmp(p.first.constData(), key.constData()) != 0)
-                continue;
-            handled = true;
-            if (p.second != value) {
-                p.second = value;
-                overrides = true;
-            }
-            break;
-        }
-        if (!handled && byDriver)
-            merged.append({key, value});
-    }
-    QString openName = m_databaseName;
-    if (!aliasKnown) {
-        // Nothing to register: the open below fails with the engine's error.
-        openName = aliasName;
-    } else if (byDriver || m_databaseName != aliasName || overrides) {
-        Check(engine::addAlias(sh, toCp1250(m_databaseName), driverType, merged));
+    const engine::ParamList merged =
+        mergeParams(alias.params, m_params, alias.byDriver, &overrides);
+    if (alias.byDriver || m_databaseName != alias.name || overrides) {
+        Check(engine::addAlias(session, toCp1250(m_databaseName), alias.driverType, merged));
         m_sessionAlias = m_databaseName;
     }
+    return m_databaseName;
+}
 
-    auto dropSessionAlias = [&] {
-        if (!m_sessionAlias.isEmpty()) {
-            engine::deleteAlias(sh, toCp1250(m_sessionAlias));
-            m_sessionAlias.clear();
-        }
-    };
-
+engine::DatabaseHandle TDatabase::openHandle(engine::SessionHandle session, const QString &openName,
+                                             const QString &password)
+{
     engine::DatabaseHandle handle = nullptr;
     const engine::Status opened =
-        engine::openDatabase(sh, toCp1250(openName), QByteArray(),
+        engine::openDatabase(session, toCp1250(openName), QByteArray(),
                              m_readOnly ? engine::OpenMode::ReadOnly : engine::OpenMode::ReadWrite,
                              m_exclusive ? engine::ShareMode::Exclusive : engine::ShareMode::Shared,
                              toCp1250(password), &handle);
@@ -285,6 +337,11 @@ void TDatabase::doConnect()
         dropSessionAlias();
         throw error;
     }
+    return handle;
+}
+
+void TDatabase::setUpHandle(engine::DatabaseHandle handle)
+{
     try {
         Check(engine::setProperty(handle, engine::prop::DatabaseAutoCommit, true));
         Check(engine::setProperty(handle, engine::prop::DatabaseTrimFixedText, true));
@@ -302,9 +359,13 @@ void TDatabase::doConnect()
         dropSessionAlias();
         throw;
     }
-    m_handle = handle;
-    if (AfterConnect)
-        AfterConnect(*this);
+}
+
+void TDatabase::dropSessionAlias()
+{
+    if (!m_sessionAlias.isEmpty() && m_session && m_session->Handle())
+        engine::deleteAlias(m_session->Handle(), toCp1250(m_sessionAlias));
+    m_sessionAlias.clear();
 }
 
 void TDatabase::doDisconnect()
@@ -327,9 +388,7 @@ void TDatabase::doDisconnect()
     m_sqlBased = false;
     m_useCount = 0;
     m_locale.clear();
-    if (!m_sessionAlias.isEmpty() && m_session && m_session->Handle())
-        engine::deleteAlias(m_session->Handle(), toCp1250(m_sessionAlias));
-    m_sessionAlias.clear();
+    dropSessionAlias();
     m_closing = false;
     if (AfterDisconnect)
         AfterDisconnect(*this);

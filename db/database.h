@@ -82,7 +82,16 @@ public:
 private:
     friend class TSession;
     friend class TQuery;
+    struct AliasSettings;
     void doConnect();
+    void openUnderSessionLock();
+    AliasSettings resolveAlias(engine::SessionHandle session) const;
+    QString loginPassword(const AliasSettings &alias);
+    QString registerSessionAlias(engine::SessionHandle session, const AliasSettings &alias);
+    engine::DatabaseHandle openHandle(engine::SessionHandle session, const QString &openName,
+                                      const QString &password);
+    void setUpHandle(engine::DatabaseHandle handle);
+    void dropSessionAlias();
     void doDisconnect();
     void checkInactive();
     void attachToSession();
