@@ -17,9 +17,17 @@ const QString ActiveSessionText =
 
 TSessionList &TSessionList::instance()
 {
-    // Never destroyed: sessions may leave the list while the process exits.
-    static TSessionList *list = new TSessionList;
-    return *list;
+    // Every session joins the list while it is being made, so the list is
+    // made first and ends after the sessions of static storage.
+    static TSessionList list;
+    return list;
+}
+
+TSessionList::~TSessionList()
+{
+    // Each session leaves the list as it ends.
+    std::vector<std::unique_ptr<TSession>> owned = std::move(m_owned);
+    owned.clear();
 }
 
 TSession *TSessionList::FindSession(const QString &sessionName) const
@@ -44,8 +52,10 @@ TSession *TSessionList::SessionByName(const QString &sessionName) const
 TSession *TSessionList::OpenSession(const QString &sessionName)
 {
     TSession *s = FindSession(sessionName);
-    if (!s)
-        s = new TSession(sessionName);
+    if (!s) {
+        m_owned.push_back(std::make_unique<TSession>(sessionName));
+        s = m_owned.back().get();
+    }
     s->Open();
     return s;
 }

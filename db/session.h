@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TDatabase;
 
@@ -101,7 +102,8 @@ public:
     TSession *FindSession(const QString &sessionName) const;
     // Like FindSession, but fails with "Invalid session name %s".
     TSession *SessionByName(const QString &sessionName) const;
-    // Finds or creates the session and makes it active.
+    // Finds or creates the session and makes it active. A session made here
+    // belongs to the list and lives as long as the list does.
     TSession *OpenSession(const QString &sessionName);
     QStringList GetSessionNames() const;
 
@@ -111,11 +113,13 @@ public:
 private:
     friend class TSession;
     TSessionList() = default;
+    ~TSessionList();
     void add(TSession *session) { m_sessions.append(session); }
     void remove(TSession *session) { m_sessions.removeAll(session); }
 
     QList<TSession *> m_sessions;
     std::recursive_mutex m_lock;
+    std::vector<std::unique_ptr<TSession>> m_owned; // made by OpenSession
 };
 
 // The default session ("Default"), stopped at program end.

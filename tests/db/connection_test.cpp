@@ -248,3 +248,35 @@ TEST_F(EmbeddedDatabase, SessionAliasesLiveInMemory)
     Session().Close();
     EXPECT_FALSE(Session().IsAlias(QStringLiteral("MEMORY")));
 }
+
+TEST_F(EmbeddedDatabase, ASessionOpenedByNameBelongsToTheListAndStopsWithTheEngine)
+{
+    TSession *second = Sessions().OpenSession(QStringLiteral("Druha"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->Active());
+    EXPECT_EQ(Sessions().OpenSession(QStringLiteral("DRUHA")), second);
+    EXPECT_EQ(Sessions().FindSession(QStringLiteral("druha")), second);
+    EXPECT_EQ(Sessions().OpenSession(QString()), &Session());
+
+    TDatabase db;
+    setUpMain(db);
+    db.setSessionName(QStringLiteral("Druha"));
+    db.Open();
+    EXPECT_EQ(db.Session(), second);
+    TQuery q;
+    q.setSessionName(QStringLiteral("Druha"));
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(QStringLiteral("select count(*) from RES"));
+    q.Open();
+    EXPECT_EQ(q.Database(), &db);
+    q.Close();
+    EXPECT_EQ(second->DatabaseCount(), 1);
+    // The session alias lives in the session that made it.
+    EXPECT_TRUE(second->IsAlias(QStringLiteral("_Main")));
+    EXPECT_FALSE(Session().IsAlias(QStringLiteral("_Main")));
+
+    // The engine goes with the default session, and the other sessions with it.
+    Session().Close();
+    EXPECT_FALSE(second->Active());
+    EXPECT_FALSE(db.Connected());
+}
