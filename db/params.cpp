@@ -236,6 +236,37 @@ bool isNameDelimiter(QChar c)
     return c == u' ' || c == u',' || c == u';' || c == u')' || c == u'\r' || c == u'\n';
 }
 
+// Where the name that starts at start ends: at the first delimiter, except
+// inside the quotes of a quoted name. Quotes inside a name that does not start
+// with one are plain characters of the name.
+qsizetype nameEnd(const QString &sql, qsizetype start)
+{
+    const qsizetype n = sql.size();
+    qsizetype i = start;
+    if (i == n || !isQuote(sql[i])) {
+        while (i < n && !isNameDelimiter(sql[i]))
+            ++i;
+        return i;
+    }
+    bool quoted = false;
+    for (; i < n && (quoted || !isNameDelimiter(sql[i])); ++i) {
+        if (isQuote(sql[i]))
+            quoted = !quoted;
+    }
+    return i;
+}
+
+// A quoted name without the quotes at its start and end.
+QString unquotedName(QString name)
+{
+    if (name.isEmpty() || !isQuote(name.front()))
+        return name;
+    name.remove(0, 1);
+    if (!name.isEmpty() && isQuote(name.back()))
+        name.chop(1);
+    return name;
+}
+
 } // namespace
 
 QString ParseSQL(const QString &sql, QStringList *names)
@@ -247,37 +278,21 @@ QString ParseSQL(const QString &sql, QStringList *names)
     qsizetype i = 0;
     while (i < n) {
         const QChar c = sql[i];
-        if (!literal && c == u':') {
-            if (i + 1 < n && sql[i + 1] == u':') {
-                out += u':';
-                i += 2;
-                continue;
-            }
-            // A reference: up to the first delimiter outside quotes.
-            const qsizetype start = i + 1;
-            qsizetype j = start;
-            bool quoted = false;
-            while (j < n && (quoted || !isNameDelimiter(sql[j]))) {
-                if (isQuote(sql[j]))
-                    quoted = !quoted;
-                ++j;
-            }
-            QString name = sql.mid(start, j - start);
-            if (!name.isEmpty() && isQuote(name.front())) {
-                name.remove(0, 1);
-                if (!name.isEmpty() && isQuote(name.back()))
-                    name.chop(1);
-            }
+        if (literal || c != u':') {
+            if (isQuote(c))
+                literal = !literal;
+            out += c;
+            ++i;
+        } else if (i + 1 < n && sql[i + 1] == u':') {
+            out += u':';
+            i += 2;
+        } else {
+            const qsizetype end = nameEnd(sql, i + 1);
             if (names)
-                names->append(name);
+                names->append(unquotedName(sql.mid(i + 1, end - i - 1)));
             out += u'?';
-            i = j;
-            continue;
+            i = end;
         }
-        if (isQuote(c))
-            literal = !literal;
-        out += c;
-        ++i;
     }
     return out;
 }

@@ -22,6 +22,15 @@ TEST(ParseSQL, ReplacesReferencesOutsideQuotes)
         {"where a=:p<x\tand b", "where a=? b", {"p<x\tand"}},
         {"where a = :\"my name\" or b", "where a = ? or b", {"my name"}},
         {"where a = :'x,y' ", "where a = ? ", {"x,y"}},
+        // a quoted name ends at the first delimiter after its quotes close
+        {"where a = :\"a b\",x", "where a = ?,x", {"a b"}},
+        {"where a = :'a b\" or c", "where a = ? or c", {"a b"}},
+        {"where a = :\"a b\"c d", "where a = ? d", {"a b\"c"}},
+        {"where a = :\"a, b", "where a = ?", {"a, b"}},
+        // in a name that does not start with a quote, a quote is a plain character
+        {"where a = :ab'c, 'x:y'", "where a = ?, 'x:y'", {"ab'c"}},
+        {"where a = :a\"b c and d = :e", "where a = ? c and d = ?", {"a\"b", "e"}},
+        {"f(:a`, :b)", "f(?, ?)", {"a`", "b"}},
         {"end :", "end ?", {""}},
         // a quote of one kind closes a literal opened by another
         {"'a\" :p", "'a\" ?", {"p"}},
