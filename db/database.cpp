@@ -257,6 +257,7 @@ void TDatabase::doConnect()
     attachToSession();
     m_session->startSession();
     openUnderSessionLock();
+    m_session->DBNotification(TDatabaseEvent::dbOpen, *this);
     if (AfterConnect)
         AfterConnect(*this);
 }
@@ -374,6 +375,8 @@ void TDatabase::doDisconnect()
         return;
     if (BeforeDisconnect)
         BeforeDisconnect(*this);
+    if (m_session)
+        m_session->DBNotification(TDatabaseEvent::dbClose, *this);
     m_closing = true;
     const QList<TQuery *> queries = m_dataSets;
     for (TQuery *q : queries) {

@@ -5,6 +5,7 @@
 #include "db/errors.h"
 #include "platform/cp1250.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -206,6 +207,34 @@ void TSession::addDatabase(TDatabase *database)
 void TSession::removeDatabase(TDatabase *database)
 {
     m_databases.removeAll(database);
+}
+
+int TSession::AddDatabaseListener(DatabaseListener listener)
+{
+    m_listeners.emplace_back(++m_lastListenerId, std::move(listener));
+    return m_lastListenerId;
+}
+
+void TSession::RemoveDatabaseListener(int id)
+{
+    std::erase_if(m_listeners, [id](const auto &entry) { return entry.first == id; });
+}
+
+void TSession::DBNotification(TDatabaseEvent event, TDatabase &database)
+{
+    // A listener may add or remove listeners while it is told: those present
+    // when the notice began are told, unless removed before their turn.
+    std::vector<int> ids;
+    for (const auto &entry : m_listeners)
+        ids.push_back(entry.first);
+    for (const int id : ids) {
+        const auto found = std::find_if(m_listeners.begin(), m_listeners.end(),
+                                        [id](const auto &entry) { return entry.first == id; });
+        if (found == m_listeners.end())
+            continue;
+        const DatabaseListener listener = found->second;
+        listener(event, database);
+    }
 }
 
 TDatabase *TSession::FindDatabase(const QString &databaseName) const

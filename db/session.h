@@ -9,9 +9,13 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 class TDatabase;
+
+// What a session tells its listeners about its databases.
+enum class TDatabaseEvent { dbOpen, dbClose };
 
 // An engine session: starts the engine (for the default session) and holds the
 // session aliases and the database objects attached to it.
@@ -66,6 +70,15 @@ public:
 
     std::function<void(TSession &)> OnStartup;
 
+    // Told when a database of this session has opened (once the session is
+    // unlocked, before the database's AfterConnect) and when one is about to
+    // close (after its BeforeDisconnect, before its queries close). A listener
+    // that throws stops the connect or disconnect there; the database stays
+    // open either way. Returns the id to remove the listener by.
+    using DatabaseListener = std::function<void(TDatabaseEvent, TDatabase &)>;
+    int AddDatabaseListener(DatabaseListener listener);
+    void RemoveDatabaseListener(int id);
+
     // Lock held while a database of this session opens or closes.
     std::recursive_mutex &lock() { return m_lock; }
 
@@ -79,6 +92,7 @@ private:
     void stopSession();
     void addDatabase(TDatabase *database);
     void removeDatabase(TDatabase *database);
+    void DBNotification(TDatabaseEvent event, TDatabase &database);
 
     QString m_sessionName;
     bool m_default = false;
@@ -88,6 +102,8 @@ private:
     engine::SessionHandle m_handle = nullptr;
     QList<TDatabase *> m_databases;
     std::recursive_mutex m_lock;
+    std::vector<std::pair<int, DatabaseListener>> m_listeners;
+    int m_lastListenerId = 0;
 };
 
 // The process-wide list of sessions.

@@ -1,6 +1,7 @@
 #include "embedded_fixture.h"
 
 #include <QFile>
+#include <thread>
 
 namespace {
 
@@ -279,4 +280,86 @@ TEST_F(EmbeddedDatabase, ASessionOpenedByNameBelongsToTheListAndStopsWithTheEngi
     Session().Close();
     EXPECT_FALSE(second->Active());
     EXPECT_FALSE(db.Connected());
+}
+
+TEST_F(EmbeddedDatabase, TheSessionIsToldWhenItsDatabasesOpenAndClose)
+{
+    QStringList seen;
+    TDatabase db;
+    setUpMain(db);
+    db.BeforeConnect = [&](TDatabase &) { seen.append(QStringLiteral("BeforeConnect")); };
+    db.AfterConnect = [&](TDatabase &) { seen.append(QStringLiteral("AfterConnect")); };
+    db.BeforeDisconnect = [&](TDatabase &) { seen.append(QStringLiteral("BeforeDisconnect")); };
+    db.AfterDisconnect = [&](TDatabase &) { seen.append(QStringLiteral("AfterDisconnect")); };
+    TQuery q;
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(QStringLiteral("select ID from RES"));
+
+    const int id = Session().AddDatabaseListener([&](TDatabaseEvent event, TDatabase &d) {
+        // Another thread may take the session while a listener is told.
+        bool sessionFree = false;
+        std::thread([&] {
+            sessionFree = Session().lock().try_lock();
+            if (sessionFree)
+                Session().lock().unlock();
+        }).join();
+        seen.append(QStringLiteral("%1 %2 connected=%3 query=%4 free=%5")
+                        .arg(event == TDatabaseEvent::dbOpen ? "open" : "close", d.DatabaseName())
+                        .arg(d.Connected())
+                        .arg(q.Active())
+                        .arg(sessionFree));
+    });
+    db.Open();
+    db.Open(); // connected already: nothing to tell
+    q.Open();
+    db.Close();
+    setUpMain(db, QStringLiteral("NOPE"));
+    EXPECT_THROW(db.Open(), EDBEngineError); // a failed connect tells nothing
+    // The temporary connection of a query, closed when the session stops.
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES"), QStringLiteral("KVT")),
+              QStringLiteral("0"));
+    Session().Close();
+    EXPECT_EQ(seen, (QStringList{
+                        QStringLiteral("BeforeConnect"),
+                        QStringLiteral("open _Main connected=1 query=0 free=1"),
+                        QStringLiteral("AfterConnect"),
+                        QStringLiteral("BeforeDisconnect"),
+                        QStringLiteral("close _Main connected=1 query=1 free=1"),
+                        QStringLiteral("AfterDisconnect"),
+                        QStringLiteral("BeforeConnect"),
+                        QStringLiteral("open KVT connected=1 query=0 free=1"),
+                        QStringLiteral("close KVT connected=1 query=0 free=1"),
+                    }));
+
+    // Once removed, a listener hears nothing more.
+    seen.clear();
+    Session().RemoveDatabaseListener(id);
+    setUpMain(db);
+    db.Open();
+    db.Close();
+    EXPECT_EQ(seen,
+              (QStringList{QStringLiteral("BeforeConnect"), QStringLiteral("AfterConnect"),
+                           QStringLiteral("BeforeDisconnect"), QStringLiteral("AfterDisconnect")}));
+}
+
+TEST_F(EmbeddedDatabase, AListenerThatThrowsStopsTheDisconnectBeforeAnythingCloses)
+{
+    TDatabase db;
+    setUpMain(db);
+    bool refuse = true;
+    const int id = Session().AddDatabaseListener([&](TDatabaseEvent event, TDatabase &) {
+        if (event == TDatabaseEvent::dbClose && refuse)
+            throw EDatabaseError(QStringLiteral("refused"));
+    });
+    TQuery q;
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(QStringLiteral("select ID from RES"));
+    q.Open();
+    EXPECT_THROW(db.Close(), EDatabaseError);
+    EXPECT_TRUE(db.Connected());
+    EXPECT_TRUE(q.Active());
+    refuse = false;
+    db.Close();
+    EXPECT_FALSE(q.Active());
+    Session().RemoveDatabaseListener(id);
 }
