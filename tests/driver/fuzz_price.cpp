@@ -79,8 +79,11 @@ void checkPrice(const QString &text, QChar separator)
         QRegularExpression::anchoredPattern(QStringLiteral("-?[0-9]+(\\.[0-9]+)?(E-?[0-9]+)?")));
     const QString sql = SqlNumberText(text);
     require(sqlNumber.match(sql).hasMatch(), "SQL number text", text);
-    const double back = std::strtod(sql.toLatin1().constData(), nullptr);
-    require(std::fabs(back - *value) <= std::fabs(*value) * 1e-14 + 1e-300,
+    // Read wider than a double: 15 digits of the largest doubles round past
+    // the double range.
+    const long double back = std::strtold(sql.toLatin1().constData(), nullptr);
+    const long double price = *value;
+    require(std::fabs(back - price) <= std::fabs(price) * 1e-14L + 1e-300L,
             "SQL number text is not the price", text);
 }
 
