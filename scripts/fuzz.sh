@@ -10,8 +10,8 @@ cd "$(dirname "$0")/.."
 jobs=${JOBS:-2}
 
 # One line a target: name, seed corpus, dictionary (- for none), longest input,
-# seconds. The binary is built in the corpus's folder under build-fuzz/, and a
-# fuzz-lsan.supp in that folder holds its leak suppressions.
+# seconds. The CMake target <name>_fuzz is built from the corpus's folder, and
+# a fuzz-lsan.supp there holds its leak suppressions.
 targets=(
   "html tests/html/fuzz-corpus tests/html/fuzz.dict 4096 60"
 )
