@@ -18,7 +18,6 @@ namespace {
 
 using ColorSet = TAdvCustomGlowButton::ColorSet;
 
-constexpr int kDropDownPart = 14;
 constexpr TColor kFocusFrameColor = RGBColor(137, 173, 228);
 constexpr TColor kDisabledText = RGBColor(128, 128, 128);
 
@@ -286,15 +285,9 @@ QSize TAdvCustomGlowButton::contentSize(const QString &caption, const QFont &fon
 QSize TAdvCustomGlowButton::autoSizeExtent() const
 {
     const QSize content = contentSize(displayCaption(), captionFont());
-    int w = 3 * m_spacing + content.width() + 2 * m_marginHorz + 2;
-    int h = 2 * m_spacing + content.height() + 2 * m_marginVert;
-    if (m_dropDownButton) {
-        if (m_dropDownPosition == dpRight)
-            w += kDropDownPart;
-        else
-            h += kDropDownPart;
-    }
-    return QSize(w, h);
+    const int w = 3 * m_spacing + content.width() + 2 * m_marginHorz + 2;
+    const int h = 2 * m_spacing + content.height() + 2 * m_marginVert;
+    return m_dropDown.grown(QSize(w, h));
 }
 
 bool TAdvCustomGlowButton::showsTransparent() const
@@ -404,49 +397,9 @@ void TAdvCustomGlowButton::drawBorderAndFocus(QPainter &p, const QRect &r, const
     }
 }
 
-void TAdvCustomGlowButton::drawDropDownPart(QPainter &p, const QRect &r, const ColorSet &set)
-{
-    if (!m_dropDownButton)
-        return;
-    QRect part;
-    if (m_dropDownPosition == dpRight)
-        part = QRect(r.right() - kDropDownPart + 1, r.top(), kDropDownPart, r.height());
-    else
-        part = QRect(r.left(), r.bottom() - kDropDownPart + 1, r.width(), kDropDownPart);
-    if (m_dropDownSplit && !isWholeDropDown() && set.border != clNone) {
-        p.setPen(QPen(opaque(Darken(set.border, -5)), 1));
-        if (m_dropDownPosition == dpRight)
-            p.drawLine(QPointF(part.left() + 0.5, r.top() + 3),
-                       QPointF(part.left() + 0.5, r.bottom() - 2));
-        else
-            p.drawLine(QPointF(r.left() + 3, part.top() + 0.5),
-                       QPointF(r.right() - 2, part.top() + 0.5));
-    }
-    // A small filled triangle pointing where the menu opens.
-    const QPointF c = QRectF(part).center();
-    QPainterPath arrow;
-    if (m_dropDownDirection == ddDown) {
-        arrow.moveTo(c.x() - 3.5, c.y() - 1.5);
-        arrow.lineTo(c.x() + 3.5, c.y() - 1.5);
-        arrow.lineTo(c.x(), c.y() + 2);
-    } else {
-        arrow.moveTo(c.x() - 1.5, c.y() - 3.5);
-        arrow.lineTo(c.x() - 1.5, c.y() + 3.5);
-        arrow.lineTo(c.x() + 2, c.y());
-    }
-    arrow.closeSubpath();
-    p.fillPath(arrow, opaque(captionColor()));
-}
-
 void TAdvCustomGlowButton::drawContent(QPainter &p, const QRect &area)
 {
-    QRect r = area;
-    if (m_dropDownButton) {
-        if (m_dropDownPosition == dpRight)
-            r.setRight(r.right() - kDropDownPart);
-        else
-            r.setBottom(r.bottom() - kDropDownPart);
-    }
+    QRect r = m_dropDown.contentArea(area);
     const QString caption = displayCaption();
     const QFont font = captionFont();
     const QPixmap image = currentImage();
@@ -565,7 +518,7 @@ void TAdvCustomGlowButton::paintButton(QPainter &p)
     if (!showsTransparent())
         drawBody(p, r, set);
     drawBorderAndFocus(p, r, set);
-    drawDropDownPart(p, r, set);
+    m_dropDown.paint(p, r, set.border, captionColor(), m_dropDown.split && !isWholeDropDown());
     drawContent(p, r);
     afterDraw(p);
 
