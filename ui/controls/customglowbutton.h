@@ -309,6 +309,15 @@ private:
     void drawBody(QPainter &painter, const QRect &r, const ColorSet &set);
     void drawBorderAndFocus(QPainter &painter, const QRect &r, const ColorSet &set);
     void drawContent(QPainter &painter, const QRect &r);
+    // Where the image goes and the rectangle left for the caption.
+    struct ContentPlaces {
+        QRect text;
+        QPoint image;
+    };
+    ContentPlaces placeContent(const QRect &r, TButtonLayout layout, const QSize &image) const;
+    void drawCaptionAndNotes(QPainter &painter, const QRect &text, const QString &caption,
+                             const QFont &font) const;
+    QString trimmedCaption(const QString &caption, const QFont &font, int width, int &flags) const;
     bool showsTransparent() const;
 
     TGlowButtonAppearance *m_appearance;

@@ -397,17 +397,11 @@ void TAdvCustomGlowButton::drawBorderAndFocus(QPainter &p, const QRect &r, const
     }
 }
 
-void TAdvCustomGlowButton::drawContent(QPainter &p, const QRect &area)
-{
-    QRect r = m_dropDown.contentArea(area);
-    const QString caption = displayCaption();
-    const QFont font = captionFont();
-    const QPixmap image = currentImage();
-    const QSize isz = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
-    const int iw = isz.width();
-    const int ih = isz.height();
-    const TButtonLayout layout = m_notes.isEmpty() ? m_layout : blGlyphLeftAdjusted;
+namespace {
 
+// Horizontal and vertical alignment of the caption for a layout.
+int captionAlignment(TButtonLayout layout)
+{
     int hAlign = Qt::AlignHCenter;
     int vAlign = Qt::AlignVCenter;
     if (layout == blGlyphLeftAdjusted)
@@ -418,92 +412,121 @@ void TAdvCustomGlowButton::drawContent(QPainter &p, const QRect &area)
         vAlign = Qt::AlignTop;
     else if (layout == blGlyphBottomAdjusted)
         vAlign = Qt::AlignBottom;
+    return hAlign | vAlign;
+}
 
-    QRect text = r;
-    QPoint imageAt;
+} // namespace
+
+TAdvCustomGlowButton::ContentPlaces
+TAdvCustomGlowButton::placeContent(const QRect &r, TButtonLayout layout, const QSize &image) const
+{
+    const int iw = image.width();
+    const int ih = image.height();
     const int gap = iw > 0 ? m_spacing : 0;
+    ContentPlaces places{r, {}};
+    QRect &text = places.text;
     switch (layout) {
     case blGlyphLeft:
     case blGlyphLeftAdjusted:
-        imageAt = QPoint(r.left() + 2, r.top() + (r.height() - ih) / 2);
+        places.image = QPoint(r.left() + 2, r.top() + (r.height() - ih) / 2);
         text.setLeft(r.left() + iw + 2 + gap);
         break;
     case blGlyphRight:
     case blGlyphRightAdjusted:
-        imageAt = QPoint(r.right() - 1 - iw, r.top() + (r.height() - ih) / 2);
+        places.image = QPoint(r.right() - 1 - iw, r.top() + (r.height() - ih) / 2);
         text.setRight(r.right() - 2 - iw - gap);
         break;
     case blGlyphTop:
     case blGlyphTopAdjusted:
-        imageAt = QPoint(r.left() + (r.width() - iw) / 2, r.top() + m_marginVert + m_spacing);
+        places.image = QPoint(r.left() + (r.width() - iw) / 2, r.top() + m_marginVert + m_spacing);
         if (ih > 0)
-            text.setTop(imageAt.y() + ih + gap);
+            text.setTop(places.image.y() + ih + gap);
         break;
     case blGlyphBottom:
     case blGlyphBottomAdjusted:
-        imageAt =
+        places.image =
             QPoint(r.left() + (r.width() - iw) / 2, r.bottom() + 1 - m_marginVert - m_spacing - ih);
         if (ih > 0)
-            text.setBottom(imageAt.y() - gap - 1);
+            text.setBottom(places.image.y() - gap - 1);
         break;
     }
-    if (!image.isNull())
-        p.drawPixmap(imageAt, image);
-
     // The caption is laid out one pixel left of its rectangle.
     text.translate(-1, 0);
-    const int wrap = m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-    int flags = hAlign | vAlign | Qt::TextShowMnemonic | wrap;
+    return places;
+}
+
+void TAdvCustomGlowButton::drawContent(QPainter &p, const QRect &area)
+{
+    const QRect r = m_dropDown.contentArea(area);
+    const QPixmap image = currentImage();
+    const QSize imageSize = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
+    const TButtonLayout layout = m_notes.isEmpty() ? m_layout : blGlyphLeftAdjusted;
+    const ContentPlaces places = placeContent(r, layout, imageSize);
+    if (!image.isNull())
+        p.drawPixmap(places.image, image);
+
+    const QString caption = displayCaption();
+    const QFont font = captionFont();
     p.setFont(font);
     p.setPen(opaque(captionColor()));
-
-    const QString notes = m_notes.join(QLatin1Char('\n'));
-    if (!notes.isEmpty()) {
-        // Caption with its notes under it, the pair centred as one block.
-        const QFontMetrics cm(font);
-        const QFontMetrics nm(m_notesFont);
-        const int ch =
-            caption.isEmpty()
-                ? 0
-                : cm.boundingRect(text, Qt::AlignLeft | Qt::TextShowMnemonic | wrap, caption)
-                      .height();
-        const int nh = nm.boundingRect(text, Qt::AlignLeft | Qt::TextWordWrap, notes).height();
-        int top = text.top() + (text.height() - ch - nh) / 2;
-        if (!caption.isEmpty())
-            p.drawText(QRect(text.left(), top, text.width(), ch),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | wrap, caption);
-        top += ch;
-        p.setFont(m_notesFont);
-        p.drawText(QRect(text.left(), top, text.width(), nh),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, notes);
+    if (!m_notes.join(QLatin1Char('\n')).isEmpty()) {
+        drawCaptionAndNotes(p, places.text, caption, font);
         return;
     }
     if (caption.isEmpty())
         return;
-
-    QString shown = caption;
-    if (!m_wordWrap && m_trimming != StringTrimmingNone && !caption.contains(QLatin1Char('\n'))) {
-        const QFontMetrics fm(font);
-        if (fm.horizontalAdvance(QString(caption).remove(QLatin1Char('&'))) > text.width()) {
-            switch (m_trimming) {
-            case StringTrimmingEllipsisCharacter:
-            case StringTrimmingEllipsisWord:
-                shown = fm.elidedText(caption, Qt::ElideRight, text.width(), Qt::TextShowMnemonic);
-                break;
-            case StringTrimmingEllipsisPath:
-                shown = fm.elidedText(caption, Qt::ElideMiddle, text.width(), Qt::TextShowMnemonic);
-                break;
-            default:
-                // Cut without an ellipsis: the rectangle clips the rest.
-                flags = (flags & ~Qt::AlignHCenter & ~Qt::AlignRight) | Qt::AlignLeft;
-                break;
-            }
-        }
-    }
+    int flags = captionAlignment(layout) | Qt::TextShowMnemonic |
+                (m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    const QString shown = trimmedCaption(caption, font, places.text.width(), flags);
     p.save();
     p.setClipRect(area, Qt::IntersectClip);
-    p.drawText(text, flags, shown);
+    p.drawText(places.text, flags, shown);
     p.restore();
+}
+
+// Caption with its notes under it, the pair centred as one block.
+void TAdvCustomGlowButton::drawCaptionAndNotes(QPainter &p, const QRect &text,
+                                               const QString &caption, const QFont &font) const
+{
+    const QString notes = m_notes.join(QLatin1Char('\n'));
+    const int wrap = m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+    const QFontMetrics cm(font);
+    const QFontMetrics nm(m_notesFont);
+    const int ch =
+        caption.isEmpty()
+            ? 0
+            : cm.boundingRect(text, Qt::AlignLeft | Qt::TextShowMnemonic | wrap, caption).height();
+    const int nh = nm.boundingRect(text, Qt::AlignLeft | Qt::TextWordWrap, notes).height();
+    int top = text.top() + (text.height() - ch - nh) / 2;
+    if (!caption.isEmpty())
+        p.drawText(QRect(text.left(), top, text.width(), ch),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | wrap, caption);
+    top += ch;
+    p.setFont(m_notesFont);
+    p.drawText(QRect(text.left(), top, text.width(), nh),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, notes);
+}
+
+// A one-line caption wider than its room, shortened as Trimming says; a cut
+// without an ellipsis aligns it left and lets the clip end it.
+QString TAdvCustomGlowButton::trimmedCaption(const QString &caption, const QFont &font, int width,
+                                             int &flags) const
+{
+    if (m_wordWrap || m_trimming == StringTrimmingNone || caption.contains(QLatin1Char('\n')))
+        return caption;
+    const QFontMetrics fm(font);
+    if (fm.horizontalAdvance(QString(caption).remove(QLatin1Char('&'))) <= width)
+        return caption;
+    switch (m_trimming) {
+    case StringTrimmingEllipsisCharacter:
+    case StringTrimmingEllipsisWord:
+        return fm.elidedText(caption, Qt::ElideRight, width, Qt::TextShowMnemonic);
+    case StringTrimmingEllipsisPath:
+        return fm.elidedText(caption, Qt::ElideMiddle, width, Qt::TextShowMnemonic);
+    default:
+        flags = (flags & ~Qt::AlignHCenter & ~Qt::AlignRight) | Qt::AlignLeft;
+        return caption;
+    }
 }
 
 void TAdvCustomGlowButton::paintButton(QPainter &p)
