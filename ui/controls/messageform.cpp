@@ -63,22 +63,25 @@ QStyle::StandardPixmap kindIcon(DialogKind kind)
     return QStyle::SP_CustomBase;
 }
 
+// The first of two buttons the dialog has, else the fallback.
+DialogButton firstOf(DialogButtons buttons, DialogButton first, DialogButton second,
+                     DialogButton fallback)
+{
+    if (buttons & first)
+        return first;
+    if (buttons & second)
+        return second;
+    return fallback;
+}
+
 DialogButton defaultButtonOf(DialogButtons buttons)
 {
-    if (buttons & dbOK)
-        return dbOK;
-    if (buttons & dbYes)
-        return dbYes;
-    return dbRetry;
+    return firstOf(buttons, dbOK, dbYes, dbRetry);
 }
 
 DialogButton cancelButtonOf(DialogButtons buttons)
 {
-    if (buttons & dbCancel)
-        return dbCancel;
-    if (buttons & dbNo)
-        return dbNo;
-    return dbOK;
+    return firstOf(buttons, dbCancel, dbNo, dbOK);
 }
 
 } // namespace

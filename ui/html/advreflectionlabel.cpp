@@ -79,19 +79,21 @@ void TAdvReflectionLabel::setReflectionAxis(int axis)
 
 void TAdvReflectionLabel::setReflectionOpacityStart(int opacity)
 {
-    if (opacity < 0 || opacity > 255 || opacity == m_opacityStart)
-        return;
-    m_opacityStart = opacity;
-    if (!m_capture.isNull())
-        BuildReflection(m_capture);
-    update();
+    setOpacity(m_opacityStart, opacity);
 }
 
 void TAdvReflectionLabel::setReflectionOpacityEnd(int opacity)
 {
-    if (opacity < 0 || opacity > 255 || opacity == m_opacityEnd)
+    setOpacity(m_opacityEnd, opacity);
+}
+
+// Values outside 0..255 are ignored; a new one rebuilds the reflection from
+// the text as last drawn at once.
+void TAdvReflectionLabel::setOpacity(int &field, int opacity)
+{
+    if (opacity < 0 || opacity > 255 || opacity == field)
         return;
-    m_opacityEnd = opacity;
+    field = opacity;
     if (!m_capture.isNull())
         BuildReflection(m_capture);
     update();

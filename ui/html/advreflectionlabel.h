@@ -51,6 +51,7 @@ protected:
 private:
     QImage renderText();
     int rowOpacity(double row) const;
+    void setOpacity(int &field, int opacity);
 
     int m_reflectionSize = 20;
     int m_reflectionAxis = -7;
