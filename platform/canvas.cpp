@@ -1,5 +1,7 @@
 #include "platform/canvas.h"
 
+#include "platform/muldiv.h"
+
 #include <QFont>
 #include <QImage>
 #include <QRect>
@@ -13,19 +15,6 @@ namespace {
 constexpr int kMaxFontPixels = 1000;
 // What a zero height gets: a readable default rather than nothing.
 constexpr int kDefaultFontPixels = 16;
-
-int clampInt(std::int64_t v, int lo, int hi)
-{
-    return int(std::clamp<std::int64_t>(v, lo, hi));
-}
-
-// Rounds a * b / c to the nearest integer, halves away from zero.
-int mulDiv(std::int64_t a, std::int64_t b, std::int64_t c)
-{
-    const std::int64_t p = a * b;
-    const std::int64_t q = (std::llabs(p) + c / 2) / c;
-    return clampInt(p < 0 ? -q : q, -1000000, 1000000);
-}
 
 } // namespace
 
@@ -52,12 +41,13 @@ CanvasRect CanvasRect::fromQRect(const QRect &r)
 
 int CanvasFont::size() const
 {
-    return mulDiv(height, 72, 96);
+    return MulDiv(height, 72, 96);
 }
 
 void CanvasFont::setSize(int points)
 {
-    height = mulDiv(points, 96, 72);
+    // Sizes beyond any font stay within a million pixels.
+    height = MulDiv(std::clamp(points, -750000, 750000), 96, 72);
 }
 
 QFont CanvasFont::toQFont() const

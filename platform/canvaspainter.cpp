@@ -11,12 +11,15 @@
 #include <QRawFont>
 #include <QVector>
 #include <algorithm>
+#include <list>
 #include <vector>
 
 namespace {
 
-// Fonts kept for the whole program; beyond this the cache starts afresh.
-constexpr size_t kFontCacheLimit = 64;
+// Fonts whose data the program keeps; the least recently used goes first.
+// A label uses a handful; the cap only matters for texts that keep asking
+// for new sizes and faces.
+constexpr size_t kFontCacheLimit = 32;
 // Characters whose glyph and advance a font keeps.
 constexpr int kGlyphCacheLimit = 4096;
 
@@ -133,16 +136,40 @@ struct PainterCanvas::FontData {
 
 namespace {
 
-// Shared by every canvas of the program: building a font's data costs more
-// than most of the text drawn with it. Never destroyed, as it holds Qt
-// objects that must not outlive the application.
-std::vector<std::shared_ptr<PainterCanvas::FontData>> &fontCache()
+// Process-wide because building a font's data costs more than most of the
+// text drawn with it, and every canvas of the program draws the same fonts.
+// Most recently used first; a canvas still drawing with an evicted font keeps
+// its own reference.
+using FontCache = std::list<std::shared_ptr<PainterCanvas::FontData>>;
+
+FontCache &fontCache()
 {
-    static auto *cache = new std::vector<std::shared_ptr<PainterCanvas::FontData>>;
+    // Never destroyed: its Qt objects must not outlive the application.
+    static auto *cache = new FontCache;
     return *cache;
 }
 
+std::shared_ptr<PainterCanvas::FontData> cachedFont(const CanvasFont &key)
+{
+    FontCache &cache = fontCache();
+    const auto hit =
+        std::find_if(cache.begin(), cache.end(), [&key](const auto &e) { return e->key == key; });
+    if (hit != cache.end()) {
+        cache.splice(cache.begin(), cache, hit);
+        return cache.front();
+    }
+    cache.push_front(std::make_shared<PainterCanvas::FontData>(key));
+    while (cache.size() > kFontCacheLimit)
+        cache.pop_back();
+    return cache.front();
+}
+
 } // namespace
+
+size_t CachedFontCount()
+{
+    return fontCache().size();
+}
 
 CanvasTextMetrics MeasureFontCell(const QFont &font)
 {
@@ -180,18 +207,7 @@ PainterCanvas::FontData &PainterCanvas::current()
 {
     if (m_current)
         return *m_current;
-    const CanvasFont key = metricsKey(font());
-    auto &cache = fontCache();
-    for (const auto &e : cache) {
-        if (e->key == key) {
-            m_current = e;
-            return *e;
-        }
-    }
-    if (cache.size() >= kFontCacheLimit)
-        cache.clear();
-    cache.push_back(std::make_shared<FontData>(key));
-    m_current = cache.back();
+    m_current = cachedFont(metricsKey(font()));
     return *m_current;
 }
 

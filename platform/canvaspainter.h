@@ -4,6 +4,7 @@
 
 #include <QPointF>
 #include <QVector>
+#include <cstddef>
 #include <memory>
 
 class QFont;
@@ -61,3 +62,6 @@ private:
 // table rather than its typographic values, so that accents above capitals
 // stay inside the cell and lines are as high as the program's layouts expect.
 CanvasTextMetrics MeasureFontCell(const QFont &font);
+
+// Number of fonts whose data the canvases keep, for checks on the cache's bound.
+size_t CachedFontCount();

@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -68,7 +69,34 @@ TEST_F(CircularProgress, DefaultsAndGeometry)
     EXPECT_EQ(progress.holeRect(), QRectF(14, 14, 32, 32));
     progress.SetInterval(100);
     EXPECT_EQ(progress.Interval(), 100);
-    EXPECT_TRUE(progress.isTimerActive());
+    EXPECT_FALSE(progress.isTimerActive()) << "created stopped";
+}
+
+TEST(CircularProgressTimer, StartsAtTheEndOfLoadingOrOnAnEnabledChange)
+{
+    struct Step {
+        const char *what;
+        std::function<void(TAdvCircularProgress &)> act;
+        bool active;
+    };
+    const Step steps[] = {
+        {"a new control", [](TAdvCircularProgress &) {}, false},
+        {"the form disables it while loading", [](auto &p) { p.setEnabled(false); }, false},
+        {"loading ends", [](auto &p) { p.ensurePolished(); }, false},
+        {"a run enables it", [](auto &p) { p.setEnabled(true); }, true},
+        {"interval 0 stops it", [](auto &p) { p.SetInterval(0); }, false},
+        {"a positive interval resumes", [](auto &p) { p.SetInterval(100); }, true},
+        {"the run ends", [](auto &p) { p.setEnabled(false); }, false},
+    };
+    TAdvCircularProgress progress;
+    for (const Step &s : steps) {
+        s.act(progress);
+        EXPECT_EQ(progress.isTimerActive(), s.active) << s.what;
+    }
+
+    TAdvCircularProgress enabledAtLoad;
+    enabledAtLoad.Loaded();
+    EXPECT_TRUE(enabledAtLoad.isTimerActive()) << "loaded enabled";
 }
 
 TEST_F(CircularProgress, SweepAngleFollowsTheLargerSide)
@@ -181,6 +209,7 @@ TEST_F(CircularProgress, DisabledRingStopsWhereItIsAndResumes)
 TEST_F(CircularProgress, RealTimerTurnsTheHead)
 {
     progress.SetInterval(10);
+    progress.Loaded();
     EXPECT_TRUE(QTest::qWaitFor([&] { return progress.head() >= 4; }, 3000));
 }
 

@@ -35,18 +35,17 @@ protected:
     void SetUp() override
     {
         QCursor::setPos(2000, 2000);
-        SetGlowInterval(0);
         window.resize(200, 100);
         QPalette pal = window.palette();
         pal.setColor(QPalette::Window, QColor(kParent));
         window.setPalette(pal);
         window.setAutoFillBackground(true);
         button = new TAdvGlowButton(&window);
+        button->SetGlowInterval(0);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         QTest::mouseMove(&window, QPoint(150, 80));
     }
-    void TearDown() override { SetGlowInterval(30); }
 
     QImage shot() { return window.grab(button->geometry()).toImage(); }
     void hover() { QTest::mouseMove(&window, QPoint(50, 20)); }

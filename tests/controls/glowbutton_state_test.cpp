@@ -23,13 +23,13 @@ class GlowButtonStates : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetGlowInterval(1000000);
         // Keep the pointer off the window so that showing it enters nothing.
         QCursor::setPos(2000, 2000);
         clicks.reset();
         windowPtr = std::make_unique<QWidget>();
         windowPtr->resize(300, 200);
         button = new TAdvGlowButton(windowPtr.get());
+        button->SetGlowInterval(1000000);
         button->move(50, 50);
         button->SetCaption(QStringLiteral("Konec"));
         clicks = std::make_unique<QSignalSpy>(button, &TAdvGlowButton::OnClick);
@@ -38,11 +38,7 @@ protected:
         QTest::mouseMove(windowPtr.get(), QPoint(10, 10));
         ASSERT_FALSE(button->isMouseInside());
     }
-    void TearDown() override
-    {
-        SetGlowInterval(30);
-        QCursor::setPos(2000, 2000);
-    }
+    void TearDown() override { QCursor::setPos(2000, 2000); }
 
     enum Step { Enter, Leave, Press, Release, MoveOut, MoveIn, ReleaseOutside, Tick };
 
@@ -196,7 +192,7 @@ TEST_F(GlowButtonStates, WithoutAGlowIntervalLooksChangeAtOnce)
 {
     for (int interval : {0, -5}) {
         SCOPED_TRACE(interval);
-        SetGlowInterval(interval);
+        button->SetGlowInterval(interval);
         run({Enter});
         EXPECT_FALSE(button->hasFadeTimer());
         EXPECT_EQ(button->chooseColors().color, button->Appearance()->ColorHot());
@@ -213,7 +209,7 @@ TEST_F(GlowButtonStates, WithoutAGlowIntervalLooksChangeAtOnce)
 
 TEST_F(GlowButtonStates, RealTimerRunsTheFadeAndGoesAway)
 {
-    SetGlowInterval(30);
+    button->SetGlowInterval(30);
     run({Enter});
     ASSERT_TRUE(button->hasFadeTimer());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !button->hasFadeTimer(); }, 2000));
@@ -255,6 +251,7 @@ TEST_F(GlowButtonStates, DownFollowsStyleAndGroup)
 TEST_F(GlowButtonStates, GroupButtonsRaiseEachOther)
 {
     auto *other = new TAdvGlowButton(&window());
+    other->SetGlowInterval(1000000);
     other->move(160, 50);
     other->show();
     QCoreApplication::processEvents();
@@ -311,6 +308,7 @@ TEST_F(GlowButtonStates, ClickSetsTheModalResultOfADialog)
     QDialog dialog;
     dialog.resize(200, 100);
     auto *ok = new TAdvGlowButton(&dialog);
+    ok->SetGlowInterval(1000000);
     ok->SetModalResult(7);
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -345,16 +343,14 @@ class GlowButtonExtras : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SetGlowInterval(0);
         QCursor::setPos(2000, 2000);
         window.resize(300, 200);
         button = new TAdvGlowButton(&window);
+        button->SetGlowInterval(0);
         button->move(50, 50);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
-    void TearDown() override { SetGlowInterval(30); }
-
     QWidget window;
     TAdvGlowButton *button = nullptr;
 };

@@ -38,26 +38,40 @@ QFont tahoma(int pixels, bool bold = false)
     return f;
 }
 
+// Glow buttons put on the watched window change their looks at once, so
+// that every picture shows a finished look.
+class WithoutFades : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::ChildPolished) {
+            QObject *child = static_cast<QChildEvent *>(e)->child();
+            if (auto *button = qobject_cast<TAdvCustomGlowButton *>(child))
+                button->SetGlowInterval(0);
+        }
+        return false;
+    }
+};
+
 // A button-face window holding the controls, as the program's windows are.
 class Renders : public ::testing::Test {
 protected:
     void SetUp() override
     {
         QCursor::setPos(2000, 2000);
-        SetGlowInterval(0);
+        window.installEventFilter(&withoutFades);
         QPalette pal = window.palette();
         pal.setColor(QPalette::Window, ToQColor(clBtnFace));
         window.setPalette(pal);
         window.setAutoFillBackground(true);
         window.resize(620, 200);
     }
-    void TearDown() override { SetGlowInterval(30); }
-
     QImage shotOf(QWidget *w, int margin = 6)
     {
         return window.grab(w->geometry().adjusted(-margin, -margin, margin, margin)).toImage();
     }
 
+    WithoutFades withoutFades;
     QWidget window;
 };
 

@@ -82,7 +82,7 @@ TEST(Artifacts, TitleNormalAndInServiceMode)
     EXPECT_EQ(CountPixels(normal, red, IsDark), 0);
 
     title.label->HTMLText().put(0, QString::fromUtf8("Servisní režim !!!"));
-    EXPECT_TRUE(title.label->RebuildPending());
+    EXPECT_FALSE(title.label->RebuildPending()) << "the new reflection is built with the text";
     const QImage service = title.grab();
     ASSERT_TRUE(service.save(ArtifactDir() + "/title-service.png"));
     EXPECT_FALSE(title.label->RebuildPending());

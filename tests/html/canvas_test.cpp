@@ -3,6 +3,7 @@
 #include "labelhelpers.h"
 #include "platform/canvaspainter.h"
 #include "platform/fonts.h"
+#include "platform/muldiv.h"
 #include "ui/html/htmlengine.h"
 
 #include <QPainter>
@@ -211,6 +212,52 @@ TEST(EnginePixels, RotatedTextLeavesItsLine)
     const QRect ink = InkBounds(img, img.rect(), IsDark);
     ASSERT_FALSE(ink.isNull());
     EXPECT_GT(ink.height(), ink.width()) << "the text runs upwards";
+}
+
+// A text asking for ever new sizes keeps the font data bounded, and the
+// fonts it keeps still measure as before.
+TEST(FontCache, KeepsABoundedNumberOfFonts)
+{
+    PainterCanvas canvas;
+    CanvasFont f;
+    f.height = 13;
+    canvas.setFont(f);
+    const int width = canvas.textWidth(QStringLiteral("abc"));
+    for (int pixels = 20; pixels < 400; ++pixels) {
+        CanvasFont other = f;
+        other.height = pixels;
+        canvas.setFont(other);
+        canvas.textWidth(QStringLiteral("abc"));
+        ASSERT_LE(CachedFontCount(), 32u) << "after " << pixels << " pixels";
+    }
+    canvas.setFont(f);
+    EXPECT_EQ(canvas.textWidth(QStringLiteral("abc")), width);
+}
+
+// Font sizes and dialog units are scaled as the Windows layouts scale them.
+TEST(MulDiv, RoundsHalvesAwayFromZeroWithA64BitProduct)
+{
+    struct Case {
+        int a, b, c, expected;
+    };
+    const Case cases[] = {
+        {7, 1, 2, 4},
+        {-7, 1, 2, -4},
+        {7, -1, 2, -4},
+        {-7, -1, -2, -4},
+        {5, 3, 2, 8},
+        {-5, 3, 2, -8},
+        {14, 72, 96, 11},
+        {10, 96, 72, 13},
+        {1, 1, 3, 0},
+        {2, 1, 3, 1},
+        {3, 5, 0, -1},
+        {2147483647, 2, 1, -1},
+        {2147483647, 2147483647, 2147483647, 2147483647},
+        {-2147483647 - 1, 1, 1, -2147483647 - 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << " * " << c.b << " / " << c.c;
 }
 
 } // namespace

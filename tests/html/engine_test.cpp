@@ -86,8 +86,13 @@ INSTANTIATE_TEST_SUITE_P(
         MeasureCase{"aaaaaaa bb", 20, 37, 24, "aaaaaaa bb"},
         // ... even after other words
         MeasureCase{"x aaaaaaa", 20, 47, 12, "x aaaaaaa"},
-        // a run moving to the next line does not make this one taller
-        MeasureCase{"aaaa <FONT size=\"5\">bbbbbb</FONT>", 70, 62, 38, "aaaa bbbbbb"},
+        // a run moving to the next line has made this one as tall as itself
+        MeasureCase{"aaaa <FONT size=\"5\">bbbbbb</FONT>", 70, 62, 52, "aaaa bbbbbb"},
+        // so has a hidden run
+        MeasureCase{"a<Z><FONT size=\"5\">b</FONT></Z>", 200, 7, 26, "ab"},
+        MeasureCase{"a<SUP><Z>b</Z></SUP>", 200, 7, 15, "ab"},
+        // a SUP left open raises its own line only
+        MeasureCase{"a<SUP>b<BR>c<BR>d", 200, 12, 39, "ab\rc\rd"},
         // blanks at the end never start a line of their own
         MeasureCase{"a<BR>   ", 200, 7, 12, "a\r"}));
 
@@ -150,6 +155,8 @@ INSTANTIATE_TEST_SUITE_P(
         PlaceCase{"a<SUP>b</SUP>c", "a", 0, 3}, PlaceCase{"a<SUP>b</SUP>c", "b", 5, 0},
         PlaceCase{"a<SUB>b</SUB>c", "a", 0, 0}, PlaceCase{"a<sub>b</sub>c", "b", 5, 3},
         PlaceCase{"a<sub>b</sub>c", "c", 10, 0},
+        // a SUB left open does not lower the next line
+        PlaceCase{"a<sub>b<BR>c", "c", 0, 15},
         // a taller run on the line puts smaller ones on its baseline cell
         PlaceCase{"a<FONT size=\"5\">b", "a", 0, 14}));
 
@@ -355,6 +362,22 @@ TEST(Decoration, ParagraphAndBodyBackgrounds)
     ASSERT_EQ(gradient.canvas.fills.size(), 64);
     EXPECT_EQ(gradient.canvas.fills.first().color, TColor(0));
     EXPECT_EQ(gradient.canvas.fills.last().color, RGBColor(251, 251, 251));
+}
+
+TEST(Decoration, ParagraphLinesStartWithTheCurrentBackground)
+{
+    // The FONT background opened on the first line is still the brush when
+    // the second line of the paragraph is filled.
+    const Rendered r =
+        render("<P bgcolor=\"#00FF00\">ab<FONT bgcolor=\"#0000FF\">c<BR>d</FONT></P>", {},
+               {0, 0, 80, 100});
+    QVector<TColor> lineFills;
+    for (const auto &f : r.canvas.fills) {
+        if (f.rect.left == 0 && f.rect.right == 80)
+            lineFills.append(f.color);
+    }
+    EXPECT_EQ(lineFills, (QVector<TColor>{TColor(0x00FF00), TColor(0xFF0000)}));
+    EXPECT_EQ(r.canvas.find("d")->background, TColor(0xFF0000));
 }
 
 TEST(Wrapping, WithoutWrapRunsEndInAnEllipsisAndRunsAtTheEdgeAreLeftOut)

@@ -140,6 +140,56 @@ TEST(HTMLabel, AlignDocksAgainstTheParent)
     EXPECT_EQ(client->geometry(), QRect(0, 0, 400, 250));
 }
 
+TEST(HTMLabel, AfterAReparentOnlyTheNewParentIsFollowed)
+{
+    std::unique_ptr<QWidget> first(MakeForm(300, 200));
+    std::unique_ptr<QWidget> second(MakeForm(120, 80));
+    auto *label = new THTMLabel(first.get());
+    label->setAlign(alClient);
+    label->setParent(second.get());
+    EXPECT_EQ(label->geometry(), QRect(0, 0, 120, 80));
+    first->show();
+    second->show();
+    first->resize(500, 400);
+    EXPECT_EQ(label->geometry(), QRect(0, 0, 120, 80)) << "the old parent's size no longer counts";
+    second->resize(150, 90);
+    EXPECT_EQ(label->geometry(), QRect(0, 0, 150, 90));
+}
+
+// Sizing and the text's size follow the changes themselves; a paint finds
+// everything laid out and changes nothing.
+TEST(HTMLabel, ChangesLayOutTheTextAndPaintOnlyDraws)
+{
+    std::unique_ptr<QWidget> form(MakeForm(400, 300));
+    auto *label = new THTMLabel(form.get());
+    label->setGeometry(10, 10, 200, 20);
+    label->setFont(TahomaPixels(19));
+    label->setAutoSizing(true);
+    label->HTMLText().add("one<BR>two");
+    const int cell = MeasureFontCell(TahomaPixels(19)).height();
+    EXPECT_EQ(label->height(), 2 * cell + 6) << "sized by the text change";
+    EXPECT_EQ(label->TextHeight(), 2 * cell);
+    label->HTMLText().add("<BR>three");
+    EXPECT_EQ(label->height(), 3 * cell + 6);
+
+    int resizes = 0;
+    struct ResizeCounter : QObject {
+        int &count;
+        explicit ResizeCounter(int &c) : count(c) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            count += e->type() == QEvent::Resize;
+            return false;
+        }
+    } counter(resizes);
+    form->show();
+    label->installEventFilter(&counter);
+    form->grab();
+    form->grab();
+    EXPECT_EQ(resizes, 0);
+    EXPECT_EQ(label->height(), 3 * cell + 6);
+}
+
 TEST(HTMLabel, VerticalAlignmentPlacesTheText)
 {
     const int cell = MeasureFontCell(TahomaPixels(19)).height();
@@ -433,8 +483,7 @@ TEST(Reflection, OpacityAndSizeSettings)
     EXPECT_EQ(qAlpha(r.label->Reflection().pixel(3, 0)), 255) << "rebuilt at once";
 
     r.label->setReflectionSize(0);
-    EXPECT_TRUE(r.label->RebuildPending());
-    r.grab();
+    EXPECT_FALSE(r.label->RebuildPending()) << "rebuilt when set, not when painted";
     const QImage &reflection = r.label->Reflection();
     EXPECT_EQ(CountPixels(reflection, reflection.rect(), [](QRgb c) { return qAlpha(c) != 0; }), 0);
 }
@@ -449,24 +498,33 @@ TEST(Reflection, CentredTextIsCapturedWhereItIsDrawn)
     EXPECT_EQ(right.label->ReflectionX(), 284 - right.label->TextWidth());
 }
 
-TEST(Reflection, ChangesMarkTheReflectionForRebuilding)
+// The reflection is rebuilt by the change itself; painting only draws it.
+TEST(Reflection, ChangesRebuildTheReflectionAtOnce)
 {
-    ReflectionForm r;
+    ReflectionForm r(false, "<P align=\"center\">Velmora DA");
     r.form->show();
-    r.grab();
-    ASSERT_FALSE(r.label->RebuildPending());
-    r.label->setFont(TahomaPixels(19, true));
-    EXPECT_TRUE(r.label->RebuildPending());
-    r.grab();
-    r.label->resize(200, 40);
-    EXPECT_TRUE(r.label->RebuildPending());
-    r.grab();
-    r.label->setReflectionAxis(-3);
-    EXPECT_FALSE(r.label->RebuildPending()) << "the axis only moves the reflection";
-    EXPECT_EQ(r.label->GetDisplayText(), "Velmora DA");
+    const auto mirrorsTheText = [&](const char *what) {
+        EXPECT_FALSE(r.label->RebuildPending()) << what;
+        EXPECT_EQ(r.label->Reflection().size(), QSize(r.label->TextWidth(), r.label->TextHeight()))
+            << what;
+        EXPECT_EQ(r.label->ReflectionX(), (r.label->width() - r.label->TextWidth()) / 2) << what;
+    };
+    mirrorsTheText("new");
+    const int height = r.label->TextHeight();
+    r.label->setFont(TahomaPixels(30, true));
+    mirrorsTheText("font");
+    EXPECT_GT(r.label->TextHeight(), height);
+    r.label->resize(250, 40);
+    mirrorsTheText("size");
+    const int width = r.label->TextWidth();
     r.label->HTMLText().add("X");
-    EXPECT_EQ(r.label->GetDisplayText(), "Velmora DAX") << "lines join without a space";
-    EXPECT_TRUE(r.label->RebuildPending());
+    EXPECT_EQ(r.label->GetDisplayText(), "<P align=\"center\">Velmora DAX")
+        << "lines join without a space";
+    mirrorsTheText("text");
+    EXPECT_GT(r.label->TextWidth(), width);
+    const QImage before = r.label->Reflection();
+    r.label->setReflectionAxis(-3);
+    EXPECT_EQ(r.label->Reflection(), before) << "the axis only moves the reflection";
 }
 
 TEST(Reflection, AnyButtonFollowsAnAnchor)

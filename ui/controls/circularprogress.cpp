@@ -20,12 +20,17 @@ TAdvCircularProgress::TAdvCircularProgress(QWidget *parent)
         update();
     });
     rebuildGeometry();
+}
+
+void TAdvCircularProgress::Loaded()
+{
+    m_timerEnabled = isEnabled();
     updateTimer();
 }
 
 void TAdvCircularProgress::updateTimer()
 {
-    if (isEnabled() && m_timer.interval() > 0) {
+    if (m_timerEnabled && m_timer.interval() > 0) {
         if (!m_timer.isActive())
             m_timer.start();
     } else {
@@ -232,9 +237,20 @@ void TAdvCircularProgress::resizeEvent(QResizeEvent *event)
 
 void TAdvCircularProgress::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::EnabledChange)
+    if (event->type() == QEvent::EnabledChange) {
+        m_timerEnabled = isEnabled();
         updateTimer();
+    }
     QWidget::changeEvent(event);
+}
+
+bool TAdvCircularProgress::event(QEvent *event)
+{
+    // A widget is polished once, when its window is first shown: the end of
+    // building the form.
+    if (event->type() == QEvent::Polish)
+        Loaded();
+    return QWidget::event(event);
 }
 
 void TAdvCircularProgress::mousePressEvent(QMouseEvent *event)

@@ -12,8 +12,10 @@
 
 // A busy indicator: a ring of twelve segments in which a highlighted head
 // runs round clockwise, one segment per tick, colouring the segments it
-// passes. The timer runs exactly while the control is enabled (a new control
-// is enabled and turning; disable it to stop the head where it is).
+// passes. The timer runs exactly while the control is enabled: it is created
+// stopped and follows Enabled from the end of loading (Loaded, which the first
+// polish of the widget also runs) and on every change of Enabled; disabling
+// stops the head where it is.
 class TAdvCircularProgress : public QWidget {
     Q_OBJECT
 
@@ -61,6 +63,9 @@ public:
 
     QSize sizeHint() const override { return QSize(60, 60); }
 
+    // End of loading: the timer takes the control's Enabled.
+    void Loaded();
+
 signals:
     void OnProgressUpdate();
     void OnClick();
@@ -76,6 +81,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -91,6 +97,9 @@ private:
 
     TProgressAppearance *m_appearance;
     QTimer m_timer;
+    // The timer's own enabled flag; it runs while this is set and the
+    // interval is positive.
+    bool m_timerEnabled = false;
     int m_min = 0;
     int m_max = 100;
     int m_position = 0;

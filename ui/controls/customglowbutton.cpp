@@ -1,6 +1,7 @@
 #include "ui/controls/customglowbutton.h"
 
-#include "ui/controls/messagedialogs.h"
+#include "ui/controls/glowdialogkeys.h"
+#include "ui/controls/repeatclicktimer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,88 +9,20 @@
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QShortcutEvent>
-#include <QTimer>
 #include <QToolTip>
-#include <exception>
 
 namespace {
 
-int g_glowInterval = 30;
-
 constexpr int kBlendStep = 20;
-const char kDialogKeysName[] = "velmora_glow_dialog_keys";
 
 bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
-// Enter and Escape are offered to the glow buttons of a window before the
-// window itself sees them, the way a dialog hands them to its default and
-// cancel buttons. One filter serves each window. (Accelerators go through the
-// window's shortcut map, which sees them even when an edit field has the focus.)
-class GlowDialogKeys : public QObject {
-public:
-    explicit GlowDialogKeys(QWidget *window) : QObject(window)
-    {
-        setObjectName(QLatin1String(kDialogKeysName));
-        window->installEventFilter(this);
-    }
-
-    static void ensure(QWidget *window)
-    {
-        if (!window->findChild<QObject *>(QLatin1String(kDialogKeysName),
-                                          Qt::FindDirectChildrenOnly))
-            new GlowDialogKeys(window);
-    }
-
-    static bool offer(QWidget *window, QKeyEvent *event)
-    {
-        const int key = event->key();
-        const Qt::KeyboardModifiers mods = event->modifiers();
-        if (!isEnterKey(key) && key != Qt::Key_Escape)
-            return false;
-        QList<TAdvCustomGlowButton *> buttons;
-        if (auto *self = qobject_cast<TAdvCustomGlowButton *>(window))
-            buttons.append(self);
-        buttons += window->findChildren<TAdvCustomGlowButton *>();
-        // A click may delete buttons, so each is looked at through a guard.
-        QList<QPointer<TAdvCustomGlowButton>> guarded;
-        for (TAdvCustomGlowButton *button : buttons)
-            guarded.append(button);
-        for (const QPointer<TAdvCustomGlowButton> &button : guarded) {
-            if (!button || button->window() != window)
-                continue;
-            if (button->dialogKey(key, mods))
-                return true;
-        }
-        return false;
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && watched->isWidgetType())
-            return offer(static_cast<QWidget *>(watched), static_cast<QKeyEvent *>(event));
-        return false;
-    }
-};
-
 } // namespace
-
-int GlowInterval()
-{
-    return g_glowInterval;
-}
-
-void SetGlowInterval(int milliseconds)
-{
-    g_glowInterval = milliseconds;
-}
 
 QChar CaptionAccelerator(const QString &caption)
 {
@@ -115,15 +48,13 @@ TAdvCustomGlowButton::TAdvCustomGlowButton(QWidget *parent)
     m_notesFont = QFont(QStringLiteral("Tahoma"));
     m_notesFont.setPointSize(8);
     connect(m_appearance, &TGlowButtonAppearance::OnChange, this, &TAdvCustomGlowButton::changed);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *now) { focusChanged(now); });
+    GlowFocusTracker::ensure();
     watchWindow();
 }
 
 TAdvCustomGlowButton::~TAdvCustomGlowButton()
 {
     stopFadeTimer();
-    HideShortCutHint();
 }
 
 void TAdvCustomGlowButton::changed()
@@ -350,39 +281,39 @@ void TAdvCustomGlowButton::SetTrimming(TStringTrimming value)
 
 void TAdvCustomGlowButton::SetDropDownButton(bool value)
 {
-    if (m_dropDownButton == value)
+    if (m_dropDown.enabled == value)
         return;
-    m_dropDownButton = value;
+    m_dropDown.enabled = value;
     sizeChanged();
 }
 
 void TAdvCustomGlowButton::SetDropDownSplit(bool value)
 {
-    if (m_dropDownSplit == value)
+    if (m_dropDown.split == value)
         return;
-    m_dropDownSplit = value;
+    m_dropDown.split = value;
     update();
 }
 
 void TAdvCustomGlowButton::SetDropDownPosition(TDropDownPosition value)
 {
-    if (m_dropDownPosition == value)
+    if (m_dropDown.position == value)
         return;
-    m_dropDownPosition = value;
+    m_dropDown.position = value;
     sizeChanged();
 }
 
 void TAdvCustomGlowButton::SetDropDownDirection(TDropDownDirection value)
 {
-    if (m_dropDownDirection == value)
+    if (m_dropDown.direction == value)
         return;
-    m_dropDownDirection = value;
+    m_dropDown.direction = value;
     update();
 }
 
 void TAdvCustomGlowButton::SetDropDownMenu(QMenu *value)
 {
-    m_dropDownMenu = value;
+    m_dropDown.menu = value;
     update();
 }
 
@@ -411,43 +342,12 @@ void TAdvCustomGlowButton::SetNotesFont(const QFont &value)
 
 void TAdvCustomGlowButton::ShowShortCutHint()
 {
-    if (m_shortCutHint.isEmpty())
-        return;
-    if (!m_shortCutHintBubble) {
-        auto *bubble = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
-        bubble->setAttribute(Qt::WA_DeleteOnClose);
-        bubble->setAttribute(Qt::WA_ShowWithoutActivating);
-        bubble->setStyleSheet(QStringLiteral("QLabel { background: #ffffe1; color: black; "
-                                             "border: 1px solid #767676; padding: 1px 3px; }"));
-        m_shortCutHintBubble = bubble;
-    }
-    auto *bubble = static_cast<QLabel *>(m_shortCutHintBubble.data());
-    bubble->setText(m_shortCutHint);
-    bubble->adjustSize();
-    const QSize s = bubble->size();
-    QPoint at;
-    switch (m_shortCutHintPos) {
-    case shpLeft:
-        at = QPoint(-s.width() - 2, (height() - s.height()) / 2);
-        break;
-    case shpTop:
-        at = QPoint((width() - s.width()) / 2, -s.height() / 2);
-        break;
-    case shpRight:
-        at = QPoint(width() + 2, (height() - s.height()) / 2);
-        break;
-    case shpBottom:
-        at = QPoint((width() - s.width()) / 2, height() - s.height() / 2);
-        break;
-    }
-    bubble->move(mapToGlobal(at));
-    bubble->show();
+    m_shortCutHintBubble.show(this, m_shortCutHint, m_shortCutHintPos);
 }
 
 void TAdvCustomGlowButton::HideShortCutHint()
 {
-    if (m_shortCutHintBubble)
-        m_shortCutHintBubble->close();
+    m_shortCutHintBubble.hide();
 }
 
 void TAdvCustomGlowButton::SetMaxButtonSizeState(TButtonSizeState value)
@@ -559,7 +459,7 @@ void TAdvCustomGlowButton::RepeatTimerTick()
 {
     if (!m_repeatTimer)
         return;
-    m_repeatTimer->setInterval(m_repeatPause);
+    m_repeatTimer->setPause(m_repeatPause);
     if (!(m_pressedGlow && m_buttonHeld))
         return;
     try {
@@ -571,26 +471,15 @@ void TAdvCustomGlowButton::RepeatTimerTick()
     }
 }
 
-bool TAdvCustomGlowButton::inDropDownPart(const QPoint &pos) const
-{
-    if (!m_dropDownButton)
-        return false;
-    if (m_dropDownPosition == dpRight)
-        return pos.x() >= width() - 14;
-    return pos.y() >= height() - 14;
-}
-
 void TAdvCustomGlowButton::DoDropDown()
 {
     emit OnDropDown();
-    if (!m_dropDownMenu)
+    if (!m_dropDown.menu)
         return;
-    const QPoint at = m_dropDownDirection == ddDown ? mapToGlobal(QPoint(0, height()))
-                                                    : mapToGlobal(QPoint(width(), 0));
     const QPointer<TAdvCustomGlowButton> self(this);
     m_menuOpen = true;
     update();
-    m_dropDownMenu->exec(at);
+    m_dropDown.exec(this);
     if (!self)
         return;
     m_menuOpen = false;
@@ -601,10 +490,15 @@ void TAdvCustomGlowButton::DoDropDown()
     update();
 }
 
+void TAdvCustomGlowButton::SetGlowInterval(int milliseconds)
+{
+    m_glowInterval = milliseconds;
+}
+
 void TAdvCustomGlowButton::startFadeTimer()
 {
-    if (m_fadeTimerId == 0 && g_glowInterval > 0)
-        m_fadeTimerId = startTimer(g_glowInterval);
+    if (m_fadeTimerId == 0 && m_glowInterval > 0)
+        m_fadeTimerId = startTimer(m_glowInterval);
 }
 
 void TAdvCustomGlowButton::stopFadeTimer()
@@ -725,7 +619,8 @@ void TAdvCustomGlowButton::mousePressEvent(QMouseEvent *event)
     emit OnMouseDown(event->button(), event->modifiers(), pos.x(), pos.y());
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_dropDownButton && (inDropDownPart(pos) || !m_dropDownSplit || isWholeDropDown())) {
+    if (m_dropDown.enabled &&
+        (m_dropDown.contains(pos, size()) || !m_dropDown.split || isWholeDropDown())) {
         m_pressedGlow = true;
         setDrawState(DrawState::Pressed);
         repaint();
@@ -733,19 +628,8 @@ void TAdvCustomGlowButton::mousePressEvent(QMouseEvent *event)
         return;
     }
     if (m_repeatClick) {
-        if (!m_repeatTimer) {
-            m_repeatTimer = new QTimer(this);
-            connect(m_repeatTimer, &QTimer::timeout, this, [this] {
-                // A failure must not unwind through the event loop: the timer
-                // is already stopped, so report it the way other unhandled
-                // failures of the window are reported.
-                try {
-                    RepeatTimerTick();
-                } catch (const std::exception &e) {
-                    ShowExceptionMessage(QString::fromLocal8Bit(e.what()));
-                }
-            });
-        }
+        if (!m_repeatTimer)
+            m_repeatTimer = new RepeatClickTimer(this, [this] { RepeatTimerTick(); });
         m_repeatTimer->start(m_initRepeatPause);
     }
     m_pressedGlow = true;
@@ -869,7 +753,7 @@ bool TAdvCustomGlowButton::activateAccelerator()
 {
     if (!canTakeFocus())
         return false;
-    if (m_dropDownMenu)
+    if (m_dropDown.menu)
         DoDropDown();
     else
         Click();
@@ -885,7 +769,7 @@ void TAdvCustomGlowButton::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    if (key == Qt::Key_F4 && m_dropDownMenu) {
+    if (key == Qt::Key_F4 && m_dropDown.menu) {
         DoDropDown();
         event->accept();
         return;
@@ -943,10 +827,8 @@ void TAdvCustomGlowButton::focusOutEvent(QFocusEvent *event)
     QWidget::focusOutEvent(event);
 }
 
-void TAdvCustomGlowButton::focusChanged(QWidget *now)
+void TAdvCustomGlowButton::focusMovedTo(QWidget *now)
 {
-    if (!now || now->window() != window())
-        return;
     auto *glow = qobject_cast<TAdvCustomGlowButton *>(now);
     m_defaultActive = glow ? glow == this : m_default;
 }
@@ -990,10 +872,8 @@ bool TAdvCustomGlowButton::event(QEvent *event)
         break;
     case QEvent::ToolTip:
         if (m_showHint && !m_officeHint.isEmpty()) {
-            QString text = QStringLiteral("<b>%1</b>").arg(m_officeHint.Title.toHtmlEscaped());
-            for (const QString &line : m_officeHint.Notes)
-                text += QStringLiteral("<br>") + line.toHtmlEscaped();
-            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(), text, this);
+            QToolTip::showText(static_cast<QHelpEvent *>(event)->globalPos(),
+                               OfficeHintText(m_officeHint), this);
             return true;
         }
         break;

@@ -2,7 +2,10 @@
 
 #include "platform/color.h"
 #include "ui/controls/glowappearance.h"
+#include "ui/controls/glowdropdown.h"
 #include "ui/controls/glowtypes.h"
+#include "ui/controls/officehint.h"
+#include "ui/controls/shortcuthintbubble.h"
 
 #include <QFont>
 #include <QMenu>
@@ -14,15 +17,7 @@
 class QAction;
 
 class QPainter;
-class QTimer;
-
-// Extra information shown as a rich tooltip while the pointer rests on a button.
-struct TAdvHintInfo {
-    QString Title;
-    QStringList Notes;
-    bool ShowHelp = false;
-    bool isEmpty() const { return Title.isEmpty() && Notes.isEmpty(); }
-};
+class RepeatClickTimer;
 
 // A push button that paints itself: a two-half gradient body, a thin rounded
 // border, an optional focus frame and an anti-aliased caption. Its looks
@@ -109,16 +104,16 @@ public:
     int RepeatPause() const { return m_repeatPause; }
     void SetRepeatPause(int value) { m_repeatPause = value; }
 
-    bool DropDownButton() const { return m_dropDownButton; }
+    bool DropDownButton() const { return m_dropDown.enabled; }
     void SetDropDownButton(bool value);
-    bool DropDownSplit() const { return m_dropDownSplit; }
+    bool DropDownSplit() const { return m_dropDown.split; }
     void SetDropDownSplit(bool value);
-    TDropDownPosition DropDownPosition() const { return m_dropDownPosition; }
+    TDropDownPosition DropDownPosition() const { return m_dropDown.position; }
     void SetDropDownPosition(TDropDownPosition value);
-    TDropDownDirection DropDownDirection() const { return m_dropDownDirection; }
+    TDropDownDirection DropDownDirection() const { return m_dropDown.direction; }
     void SetDropDownDirection(TDropDownDirection value);
     // Cleared by itself when the menu is destroyed.
-    QMenu *DropDownMenu() const { return m_dropDownMenu; }
+    QMenu *DropDownMenu() const { return m_dropDown.menu; }
     void SetDropDownMenu(QMenu *value);
 
     int ModalResult() const { return m_modalResult; }
@@ -194,6 +189,10 @@ public:
     FadeChannel fadeChannel() const { return m_fadeChannel; }
     bool hasFadeTimer() const { return m_fadeTimerId != 0; }
     bool hasRepeatTimer() const { return m_repeatTimer != nullptr; }
+    // The fade interval of this button in milliseconds (30 unless changed).
+    // Zero or less switches the fades off: looks then change at once.
+    int GlowInterval() const { return m_glowInterval; }
+    void SetGlowInterval(int milliseconds);
 
     // One tick of the fade: what the fade timer runs every glow interval.
     void fadeTick();
@@ -282,7 +281,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    friend class GlowDialogKeys;
+    friend class GlowFocusTracker;
 
     void handleMouseEnter();
     void handleMouseLeave();
@@ -291,10 +290,10 @@ private:
     void stopFadeTimer();
     void setWindowModalResult();
     void buttonPressed(int groupIndex, TAdvCustomGlowButton *sender);
-    void focusChanged(QWidget *now);
+    // The focus moved to `now`, a widget of this button's window.
+    void focusMovedTo(QWidget *now);
     void watchWindow();
     bool canTakeFocus() const;
-    bool inDropDownPart(const QPoint &pos) const;
     void changed();
     void sizeChanged();
     void updateShortcut();
@@ -310,7 +309,15 @@ private:
     void drawBody(QPainter &painter, const QRect &r, const ColorSet &set);
     void drawBorderAndFocus(QPainter &painter, const QRect &r, const ColorSet &set);
     void drawContent(QPainter &painter, const QRect &r);
-    void drawDropDownPart(QPainter &painter, const QRect &r, const ColorSet &set);
+    // Where the image goes and the rectangle left for the caption.
+    struct ContentPlaces {
+        QRect text;
+        QPoint image;
+    };
+    ContentPlaces placeContent(const QRect &r, TButtonLayout layout, const QSize &image) const;
+    void drawCaptionAndNotes(QPainter &painter, const QRect &text, const QString &caption,
+                             const QFont &font) const;
+    QString trimmedCaption(const QString &caption, const QFont &font, int width, int &flags) const;
     bool showsTransparent() const;
 
     TGlowButtonAppearance *m_appearance;
@@ -341,11 +348,7 @@ private:
     bool m_repeatClick = false;
     int m_initRepeatPause = 400;
     int m_repeatPause = 100;
-    bool m_dropDownButton = false;
-    bool m_dropDownSplit = true;
-    TDropDownPosition m_dropDownPosition = dpRight;
-    TDropDownDirection m_dropDownDirection = ddDown;
-    QPointer<QMenu> m_dropDownMenu;
+    GlowDropDown m_dropDown;
     int m_modalResult = 0;
     bool m_default = false;
     bool m_cancel = false;
@@ -353,7 +356,7 @@ private:
     QFont m_notesFont;
     QString m_shortCutHint;
     TShortCutHintPos m_shortCutHintPos = shpTop;
-    QPointer<QWidget> m_shortCutHintBubble;
+    ShortcutHintBubble m_shortCutHintBubble;
     TAdvHintInfo m_officeHint;
     bool m_showHint = false;
     TButtonSizeState m_maxSizeState = bsLarge;
@@ -381,19 +384,15 @@ private:
     int m_pressBlend = 0;
     int m_blendStep = 20;
     FadeChannel m_fadeChannel = FadeChannel::Finished;
+    int m_glowInterval = 30;
     int m_fadeTimerId = 0;
-    QTimer *m_repeatTimer = nullptr;
+    RepeatClickTimer *m_repeatTimer = nullptr;
     bool m_clickedByMouse = false;
     bool m_painting = false;
     bool m_menuOpen = false;
     QPointer<QWidget> m_watchedWindow;
     int m_shortcutId = 0;
 };
-
-// The fade interval of every glow button in milliseconds (30 unless changed).
-// Zero or less switches the fades off: looks then change at once.
-int GlowInterval();
-void SetGlowInterval(int milliseconds);
 
 // The letter after a single "&" in a caption, or a null character.
 QChar CaptionAccelerator(const QString &caption);

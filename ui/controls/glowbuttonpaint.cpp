@@ -18,7 +18,6 @@ namespace {
 
 using ColorSet = TAdvCustomGlowButton::ColorSet;
 
-constexpr int kDropDownPart = 14;
 constexpr TColor kFocusFrameColor = RGBColor(137, 173, 228);
 constexpr TColor kDisabledText = RGBColor(128, 128, 128);
 
@@ -286,15 +285,9 @@ QSize TAdvCustomGlowButton::contentSize(const QString &caption, const QFont &fon
 QSize TAdvCustomGlowButton::autoSizeExtent() const
 {
     const QSize content = contentSize(displayCaption(), captionFont());
-    int w = 3 * m_spacing + content.width() + 2 * m_marginHorz + 2;
-    int h = 2 * m_spacing + content.height() + 2 * m_marginVert;
-    if (m_dropDownButton) {
-        if (m_dropDownPosition == dpRight)
-            w += kDropDownPart;
-        else
-            h += kDropDownPart;
-    }
-    return QSize(w, h);
+    const int w = 3 * m_spacing + content.width() + 2 * m_marginHorz + 2;
+    const int h = 2 * m_spacing + content.height() + 2 * m_marginVert;
+    return m_dropDown.grown(QSize(w, h));
 }
 
 bool TAdvCustomGlowButton::showsTransparent() const
@@ -404,57 +397,11 @@ void TAdvCustomGlowButton::drawBorderAndFocus(QPainter &p, const QRect &r, const
     }
 }
 
-void TAdvCustomGlowButton::drawDropDownPart(QPainter &p, const QRect &r, const ColorSet &set)
-{
-    if (!m_dropDownButton)
-        return;
-    QRect part;
-    if (m_dropDownPosition == dpRight)
-        part = QRect(r.right() - kDropDownPart + 1, r.top(), kDropDownPart, r.height());
-    else
-        part = QRect(r.left(), r.bottom() - kDropDownPart + 1, r.width(), kDropDownPart);
-    if (m_dropDownSplit && !isWholeDropDown() && set.border != clNone) {
-        p.setPen(QPen(opaque(Darken(set.border, -5)), 1));
-        if (m_dropDownPosition == dpRight)
-            p.drawLine(QPointF(part.left() + 0.5, r.top() + 3),
-                       QPointF(part.left() + 0.5, r.bottom() - 2));
-        else
-            p.drawLine(QPointF(r.left() + 3, part.top() + 0.5),
-                       QPointF(r.right() - 2, part.top() + 0.5));
-    }
-    // A small filled triangle pointing where the menu opens.
-    const QPointF c = QRectF(part).center();
-    QPainterPath arrow;
-    if (m_dropDownDirection == ddDown) {
-        arrow.moveTo(c.x() - 3.5, c.y() - 1.5);
-        arrow.lineTo(c.x() + 3.5, c.y() - 1.5);
-        arrow.lineTo(c.x(), c.y() + 2);
-    } else {
-        arrow.moveTo(c.x() - 1.5, c.y() - 3.5);
-        arrow.lineTo(c.x() - 1.5, c.y() + 3.5);
-        arrow.lineTo(c.x() + 2, c.y());
-    }
-    arrow.closeSubpath();
-    p.fillPath(arrow, opaque(captionColor()));
-}
+namespace {
 
-void TAdvCustomGlowButton::drawContent(QPainter &p, const QRect &area)
+// Horizontal and vertical alignment of the caption for a layout.
+int captionAlignment(TButtonLayout layout)
 {
-    QRect r = area;
-    if (m_dropDownButton) {
-        if (m_dropDownPosition == dpRight)
-            r.setRight(r.right() - kDropDownPart);
-        else
-            r.setBottom(r.bottom() - kDropDownPart);
-    }
-    const QString caption = displayCaption();
-    const QFont font = captionFont();
-    const QPixmap image = currentImage();
-    const QSize isz = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
-    const int iw = isz.width();
-    const int ih = isz.height();
-    const TButtonLayout layout = m_notes.isEmpty() ? m_layout : blGlyphLeftAdjusted;
-
     int hAlign = Qt::AlignHCenter;
     int vAlign = Qt::AlignVCenter;
     if (layout == blGlyphLeftAdjusted)
@@ -465,92 +412,121 @@ void TAdvCustomGlowButton::drawContent(QPainter &p, const QRect &area)
         vAlign = Qt::AlignTop;
     else if (layout == blGlyphBottomAdjusted)
         vAlign = Qt::AlignBottom;
+    return hAlign | vAlign;
+}
 
-    QRect text = r;
-    QPoint imageAt;
+} // namespace
+
+TAdvCustomGlowButton::ContentPlaces
+TAdvCustomGlowButton::placeContent(const QRect &r, TButtonLayout layout, const QSize &image) const
+{
+    const int iw = image.width();
+    const int ih = image.height();
     const int gap = iw > 0 ? m_spacing : 0;
+    ContentPlaces places{r, {}};
+    QRect &text = places.text;
     switch (layout) {
     case blGlyphLeft:
     case blGlyphLeftAdjusted:
-        imageAt = QPoint(r.left() + 2, r.top() + (r.height() - ih) / 2);
+        places.image = QPoint(r.left() + 2, r.top() + (r.height() - ih) / 2);
         text.setLeft(r.left() + iw + 2 + gap);
         break;
     case blGlyphRight:
     case blGlyphRightAdjusted:
-        imageAt = QPoint(r.right() - 1 - iw, r.top() + (r.height() - ih) / 2);
+        places.image = QPoint(r.right() - 1 - iw, r.top() + (r.height() - ih) / 2);
         text.setRight(r.right() - 2 - iw - gap);
         break;
     case blGlyphTop:
     case blGlyphTopAdjusted:
-        imageAt = QPoint(r.left() + (r.width() - iw) / 2, r.top() + m_marginVert + m_spacing);
+        places.image = QPoint(r.left() + (r.width() - iw) / 2, r.top() + m_marginVert + m_spacing);
         if (ih > 0)
-            text.setTop(imageAt.y() + ih + gap);
+            text.setTop(places.image.y() + ih + gap);
         break;
     case blGlyphBottom:
     case blGlyphBottomAdjusted:
-        imageAt =
+        places.image =
             QPoint(r.left() + (r.width() - iw) / 2, r.bottom() + 1 - m_marginVert - m_spacing - ih);
         if (ih > 0)
-            text.setBottom(imageAt.y() - gap - 1);
+            text.setBottom(places.image.y() - gap - 1);
         break;
     }
-    if (!image.isNull())
-        p.drawPixmap(imageAt, image);
-
     // The caption is laid out one pixel left of its rectangle.
     text.translate(-1, 0);
-    const int wrap = m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
-    int flags = hAlign | vAlign | Qt::TextShowMnemonic | wrap;
+    return places;
+}
+
+void TAdvCustomGlowButton::drawContent(QPainter &p, const QRect &area)
+{
+    const QRect r = m_dropDown.contentArea(area);
+    const QPixmap image = currentImage();
+    const QSize imageSize = image.isNull() ? QSize() : image.deviceIndependentSize().toSize();
+    const TButtonLayout layout = m_notes.isEmpty() ? m_layout : blGlyphLeftAdjusted;
+    const ContentPlaces places = placeContent(r, layout, imageSize);
+    if (!image.isNull())
+        p.drawPixmap(places.image, image);
+
+    const QString caption = displayCaption();
+    const QFont font = captionFont();
     p.setFont(font);
     p.setPen(opaque(captionColor()));
-
-    const QString notes = m_notes.join(QLatin1Char('\n'));
-    if (!notes.isEmpty()) {
-        // Caption with its notes under it, the pair centred as one block.
-        const QFontMetrics cm(font);
-        const QFontMetrics nm(m_notesFont);
-        const int ch =
-            caption.isEmpty()
-                ? 0
-                : cm.boundingRect(text, Qt::AlignLeft | Qt::TextShowMnemonic | wrap, caption)
-                      .height();
-        const int nh = nm.boundingRect(text, Qt::AlignLeft | Qt::TextWordWrap, notes).height();
-        int top = text.top() + (text.height() - ch - nh) / 2;
-        if (!caption.isEmpty())
-            p.drawText(QRect(text.left(), top, text.width(), ch),
-                       Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | wrap, caption);
-        top += ch;
-        p.setFont(m_notesFont);
-        p.drawText(QRect(text.left(), top, text.width(), nh),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, notes);
+    if (!m_notes.join(QLatin1Char('\n')).isEmpty()) {
+        drawCaptionAndNotes(p, places.text, caption, font);
         return;
     }
     if (caption.isEmpty())
         return;
-
-    QString shown = caption;
-    if (!m_wordWrap && m_trimming != StringTrimmingNone && !caption.contains(QLatin1Char('\n'))) {
-        const QFontMetrics fm(font);
-        if (fm.horizontalAdvance(QString(caption).remove(QLatin1Char('&'))) > text.width()) {
-            switch (m_trimming) {
-            case StringTrimmingEllipsisCharacter:
-            case StringTrimmingEllipsisWord:
-                shown = fm.elidedText(caption, Qt::ElideRight, text.width(), Qt::TextShowMnemonic);
-                break;
-            case StringTrimmingEllipsisPath:
-                shown = fm.elidedText(caption, Qt::ElideMiddle, text.width(), Qt::TextShowMnemonic);
-                break;
-            default:
-                // Cut without an ellipsis: the rectangle clips the rest.
-                flags = (flags & ~Qt::AlignHCenter & ~Qt::AlignRight) | Qt::AlignLeft;
-                break;
-            }
-        }
-    }
+    int flags = captionAlignment(layout) | Qt::TextShowMnemonic |
+                (m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine);
+    const QString shown = trimmedCaption(caption, font, places.text.width(), flags);
     p.save();
     p.setClipRect(area, Qt::IntersectClip);
-    p.drawText(text, flags, shown);
+    p.drawText(places.text, flags, shown);
     p.restore();
+}
+
+// Caption with its notes under it, the pair centred as one block.
+void TAdvCustomGlowButton::drawCaptionAndNotes(QPainter &p, const QRect &text,
+                                               const QString &caption, const QFont &font) const
+{
+    const QString notes = m_notes.join(QLatin1Char('\n'));
+    const int wrap = m_wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine;
+    const QFontMetrics cm(font);
+    const QFontMetrics nm(m_notesFont);
+    const int ch =
+        caption.isEmpty()
+            ? 0
+            : cm.boundingRect(text, Qt::AlignLeft | Qt::TextShowMnemonic | wrap, caption).height();
+    const int nh = nm.boundingRect(text, Qt::AlignLeft | Qt::TextWordWrap, notes).height();
+    int top = text.top() + (text.height() - ch - nh) / 2;
+    if (!caption.isEmpty())
+        p.drawText(QRect(text.left(), top, text.width(), ch),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic | wrap, caption);
+    top += ch;
+    p.setFont(m_notesFont);
+    p.drawText(QRect(text.left(), top, text.width(), nh),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, notes);
+}
+
+// A one-line caption wider than its room, shortened as Trimming says; a cut
+// without an ellipsis aligns it left and lets the clip end it.
+QString TAdvCustomGlowButton::trimmedCaption(const QString &caption, const QFont &font, int width,
+                                             int &flags) const
+{
+    if (m_wordWrap || m_trimming == StringTrimmingNone || caption.contains(QLatin1Char('\n')))
+        return caption;
+    const QFontMetrics fm(font);
+    if (fm.horizontalAdvance(QString(caption).remove(QLatin1Char('&'))) <= width)
+        return caption;
+    switch (m_trimming) {
+    case StringTrimmingEllipsisCharacter:
+    case StringTrimmingEllipsisWord:
+        return fm.elidedText(caption, Qt::ElideRight, width, Qt::TextShowMnemonic);
+    case StringTrimmingEllipsisPath:
+        return fm.elidedText(caption, Qt::ElideMiddle, width, Qt::TextShowMnemonic);
+    default:
+        flags = (flags & ~Qt::AlignHCenter & ~Qt::AlignRight) | Qt::AlignLeft;
+        return caption;
+    }
 }
 
 void TAdvCustomGlowButton::paintButton(QPainter &p)
@@ -565,7 +541,7 @@ void TAdvCustomGlowButton::paintButton(QPainter &p)
     if (!showsTransparent())
         drawBody(p, r, set);
     drawBorderAndFocus(p, r, set);
-    drawDropDownPart(p, r, set);
+    m_dropDown.paint(p, r, set.border, captionColor(), m_dropDown.split && !isWholeDropDown());
     drawContent(p, r);
     afterDraw(p);
 

@@ -9,6 +9,8 @@
 
 namespace {
 
+// These three are process-wide because they belong to the one program and its
+// one operator, as the application object's name and style do.
 bool g_headless = false;
 QString g_applicationTitle;
 DialogHelpHandler g_helpHandler;
@@ -43,20 +45,12 @@ const ButtonInfo &info(DialogButton button)
     return kButtons[2];
 }
 
-QString oneLine(QString text)
-{
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 // Nobody can answer: say what would have been asked and what was chosen.
 int answerHeadless(const QString &text, DialogKind kind, DialogButtons buttons)
 {
     const int result = DefaultDialogResult(buttons);
     const QString caption = kind == dkCustom ? ApplicationTitle() : DialogKindCaption(kind);
-    QString out = caption + QStringLiteral(": ") + oneLine(text) + QLatin1Char('\n');
+    QString out = caption + QStringLiteral(": ") + NormalisedLineBreaks(text) + QLatin1Char('\n');
     const bool question = (buttons & ~DialogButtons(dbHelp)) != DialogButtons(dbOK);
     if (question) {
         for (const ButtonInfo &i : kButtons) {
@@ -75,6 +69,14 @@ int answerHeadless(const QString &text, DialogKind kind, DialogButtons buttons)
 }
 
 } // namespace
+
+QString NormalisedLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
 
 QString DialogKindCaption(DialogKind kind)
 {

@@ -75,6 +75,9 @@ void ShowDialogHelp(int helpContext, const QString &helpFile);
 // error dialog with the failure's text.
 void ShowExceptionMessage(const QString &message);
 
+// Line breaks may come as CR LF, LF CR or either alone; each becomes one LF.
+QString NormalisedLineBreaks(QString text);
+
 QString DialogKindCaption(DialogKind kind);
 QString DialogButtonName(DialogButton button);
 QString DialogButtonCaption(DialogButton button);

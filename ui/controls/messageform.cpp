@@ -1,5 +1,7 @@
 #include "ui/controls/messageform.h"
 
+#include "platform/muldiv.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
@@ -9,17 +11,12 @@
 #include <QScreen>
 #include <QStyle>
 #include <array>
-#include <cmath>
 
 namespace {
 
-// Caption widths are measured once per button kind for the program's life.
+// Process-wide on purpose: a caption's width is measured by the first dialog
+// that shows the button and every later dialog reuses it.
 std::array<int, std::size(kAllDialogButtons)> g_captionWidths{};
-
-int mulDiv(int a, int b, int c)
-{
-    return int(std::lround(double(a) * b / c));
-}
 
 int buttonSlot(DialogButton button)
 {
@@ -35,13 +32,18 @@ QString withoutAmpersands(QString text)
     return text.remove(QLatin1Char('&'));
 }
 
-// Line breaks may come as CR LF, LF CR or either alone; each is one break.
-QString normalisedBreaks(QString text)
+int rememberedCaptionWidth(DialogButton b, const QFontMetrics &fm)
 {
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
+    int &remembered = g_captionWidths[size_t(buttonSlot(b))];
+    if (remembered == 0)
+        remembered = fm.horizontalAdvance(withoutAmpersands(DialogButtonCaption(b))) + 8;
+    return remembered;
+}
+
+QRect screenGeometry()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect(0, 0, 800, 600);
 }
 
 QStyle::StandardPixmap kindIcon(DialogKind kind)
@@ -61,22 +63,25 @@ QStyle::StandardPixmap kindIcon(DialogKind kind)
     return QStyle::SP_CustomBase;
 }
 
+// The first of two buttons the dialog has, else the fallback.
+DialogButton firstOf(DialogButtons buttons, DialogButton first, DialogButton second,
+                     DialogButton fallback)
+{
+    if (buttons & first)
+        return first;
+    if (buttons & second)
+        return second;
+    return fallback;
+}
+
 DialogButton defaultButtonOf(DialogButtons buttons)
 {
-    if (buttons & dbOK)
-        return dbOK;
-    if (buttons & dbYes)
-        return dbYes;
-    return dbRetry;
+    return firstOf(buttons, dbOK, dbYes, dbRetry);
 }
 
 DialogButton cancelButtonOf(DialogButtons buttons)
 {
-    if (buttons & dbCancel)
-        return dbCancel;
-    if (buttons & dbNo)
-        return dbNo;
-    return dbOK;
+    return firstOf(buttons, dbCancel, dbNo, dbOK);
 }
 
 } // namespace
@@ -91,99 +96,102 @@ TMessageForm::TMessageForm(const QString &text, DialogKind kind, DialogButtons b
     setLayoutDirection(QGuiApplication::layoutDirection());
     setFont(QApplication::font("QMessageBoxLabel"));
 
+    const QString shown = NormalisedLineBreaks(text);
+    const FormLayout layout = measureLayout(shown);
+    setFixedSize(layout.clientWidth, layout.clientHeight);
+    const QRect screen = screenGeometry();
+    move(screen.left() + screen.width() / 2 - layout.clientWidth / 2,
+         screen.top() + screen.height() / 2 - layout.clientHeight / 2);
+    setWindowTitle(kind == dkCustom ? ApplicationTitle() : DialogKindCaption(kind));
+
+    if (kind != dkCustom)
+        createIcon(layout);
+    createMessage(layout, shown);
+    createButtons(layout);
+    focusFirstButton();
+}
+
+TMessageForm::FormLayout TMessageForm::measureLayout(const QString &shown) const
+{
     // Every size follows the dialog font's average character.
     const QFontMetrics fm(font());
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int u = fm.horizontalAdvance(letters) / 52;
     const int v = fm.height();
-    const int horzMargin = mulDiv(8, u, 4);
-    const int vertMargin = mulDiv(8, v, 8);
-    const int horzSpacing = mulDiv(10, u, 4);
-    const int vertSpacing = mulDiv(10, v, 8);
-    int buttonWidth = mulDiv(50, u, 4);
-    const int buttonHeight = mulDiv(14, v, 8);
-    const int buttonSpacing = mulDiv(4, u, 4);
+    FormLayout l;
+    l.horzMargin = MulDiv(8, u, 4);
+    l.vertMargin = MulDiv(8, v, 8);
+    l.horzSpacing = MulDiv(10, u, 4);
+    l.vertSpacing = MulDiv(10, v, 8);
+    l.buttonWidth = MulDiv(50, u, 4);
+    l.buttonHeight = MulDiv(14, v, 8);
+    l.buttonSpacing = MulDiv(4, u, 4);
 
     int count = 0;
     for (DialogButton b : kAllDialogButtons) {
-        if (!(buttons & b))
+        if (!(m_buttons & b))
             continue;
         ++count;
-        int &remembered = g_captionWidths[size_t(buttonSlot(b))];
-        if (remembered == 0)
-            remembered = fm.horizontalAdvance(withoutAmpersands(DialogButtonCaption(b))) + 8;
-        buttonWidth = std::max(buttonWidth, remembered);
+        l.buttonWidth = std::max(l.buttonWidth, rememberedCaptionWidth(b, fm));
     }
 
-    const QRect screen = QGuiApplication::primaryScreen()
-                             ? QGuiApplication::primaryScreen()->geometry()
-                             : QRect(0, 0, 800, 600);
-    const QString shown = normalisedBreaks(text);
     const int textFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextExpandTabs;
-    const QRect textRect = fm.boundingRect(QRect(0, 0, screen.width() / 2, 0), textFlags, shown);
-    const int textWidth = textRect.width();
-    const int textHeight = textRect.height();
-
-    const bool hasIcon = kind != dkCustom;
-    int iconTextWidth = textWidth;
-    int iconTextHeight = textHeight;
-    if (hasIcon) {
-        iconTextWidth += horzSpacing + 32;
-        iconTextHeight = std::max(iconTextHeight, 32);
+    const QRect textRect =
+        fm.boundingRect(QRect(0, 0, screenGeometry().width() / 2, 0), textFlags, shown);
+    l.textWidth = textRect.width();
+    l.textHeight = textRect.height();
+    l.iconTextWidth = l.textWidth;
+    l.iconTextHeight = l.textHeight;
+    if (m_kind != dkCustom) {
+        l.iconTextWidth += l.horzSpacing + 32;
+        l.iconTextHeight = std::max(l.iconTextHeight, 32);
     }
-    const int rowWidth = count > 0 ? count * buttonWidth + (count - 1) * buttonSpacing : 0;
-    const int clientWidth = std::max(iconTextWidth, rowWidth) + 2 * horzMargin;
-    const int clientHeight = iconTextHeight + buttonHeight + vertSpacing + 2 * vertMargin;
-    setFixedSize(clientWidth, clientHeight);
-    move(screen.left() + screen.width() / 2 - clientWidth / 2,
-         screen.top() + screen.height() / 2 - clientHeight / 2);
+    l.rowWidth = count > 0 ? count * l.buttonWidth + (count - 1) * l.buttonSpacing : 0;
+    l.clientWidth = std::max(l.iconTextWidth, l.rowWidth) + 2 * l.horzMargin;
+    l.clientHeight = l.iconTextHeight + l.buttonHeight + l.vertSpacing + 2 * l.vertMargin;
+    return l;
+}
 
-    setWindowTitle(kind == dkCustom ? ApplicationTitle() : DialogKindCaption(kind));
+void TMessageForm::place(QWidget *w, const QRect &r) const
+{
+    if (layoutDirection() == Qt::RightToLeft)
+        w->setGeometry(QRect(width() - r.left() - r.width(), r.top(), r.width(), r.height()));
+    else
+        w->setGeometry(r);
+}
 
-    const bool mirrored = layoutDirection() == Qt::RightToLeft;
-    auto place = [&](QWidget *w, const QRect &r) {
-        w->setGeometry(
-            mirrored ? QRect(clientWidth - r.left() - r.width(), r.top(), r.width(), r.height())
-                     : r);
-    };
+void TMessageForm::createIcon(const FormLayout &l)
+{
+    m_image = new QLabel(this);
+    m_image->setObjectName(QStringLiteral("Image"));
+    m_image->setPixmap(style()->standardIcon(kindIcon(m_kind), nullptr, this).pixmap(32, 32));
+    place(m_image, QRect(l.horzMargin, l.vertMargin, 32, 32));
+}
 
-    if (hasIcon) {
-        m_image = new QLabel(this);
-        m_image->setObjectName(QStringLiteral("Image"));
-        m_image->setPixmap(style()->standardIcon(kindIcon(kind), nullptr, this).pixmap(32, 32));
-        place(m_image, QRect(horzMargin, vertMargin, 32, 32));
-    }
-
+void TMessageForm::createMessage(const FormLayout &l, const QString &shown)
+{
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("Message"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
     m_message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_message->setText(shown);
-    place(m_message,
-          QRect(iconTextWidth - textWidth + horzMargin, vertMargin, textWidth, textHeight));
+    place(m_message, QRect(l.iconTextWidth - l.textWidth + l.horzMargin, l.vertMargin, l.textWidth,
+                           l.textHeight));
+}
 
-    const DialogButton defaultKind = defaultButtonOf(buttons);
-    const DialogButton cancelKind = cancelButtonOf(buttons);
-    int x = (clientWidth - rowWidth) / 2;
-    const int top = iconTextHeight + vertMargin + vertSpacing;
+void TMessageForm::createButtons(const FormLayout &l)
+{
+    const DialogButton defaultKind = defaultButtonOf(m_buttons);
+    const DialogButton cancelKind = cancelButtonOf(m_buttons);
+    int x = (l.clientWidth - l.rowWidth) / 2;
+    const int top = l.iconTextHeight + l.vertMargin + l.vertSpacing;
     for (DialogButton b : kAllDialogButtons) {
-        if (!(buttons & b))
+        if (!(m_buttons & b))
             continue;
-        auto *button = new QPushButton(DialogButtonCaption(b), this);
-        button->setObjectName(DialogButtonName(b));
-        button->setAutoDefault(true);
-        place(button, QRect(x, top, buttonWidth, buttonHeight));
-        x += buttonWidth + buttonSpacing;
-        button->installEventFilter(this);
-        m_buttonWidgets.insert(b, button);
-        if (b == dbHelp) {
-            connect(button, &QPushButton::clicked, this,
-                    [this] { ShowDialogHelp(m_helpContext, m_helpFile); });
-        } else {
-            const int result = DialogButtonResult(b);
-            connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
-        }
+        QPushButton *button = createButton(b);
+        place(button, QRect(x, top, l.buttonWidth, l.buttonHeight));
+        x += l.buttonWidth + l.buttonSpacing;
         if (b == defaultKind) {
             m_defaultButton = button;
             button->setDefault(true);
@@ -191,12 +199,32 @@ TMessageForm::TMessageForm(const QString &text, DialogKind kind, DialogButtons b
         if (b == cancelKind)
             m_cancelButton = button;
     }
-    // Without a default button the first one holds the focus, so Enter
-    // presses it.
+}
+
+QPushButton *TMessageForm::createButton(DialogButton b)
+{
+    auto *button = new QPushButton(DialogButtonCaption(b), this);
+    button->setObjectName(DialogButtonName(b));
+    button->setAutoDefault(true);
+    button->installEventFilter(this);
+    m_buttonWidgets.insert(b, button);
+    if (b == dbHelp) {
+        connect(button, &QPushButton::clicked, this,
+                [this] { ShowDialogHelp(m_helpContext, m_helpFile); });
+    } else {
+        const int result = DialogButtonResult(b);
+        connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
+    }
+    return button;
+}
+
+// Without a default button the first one holds the focus, so Enter presses it.
+void TMessageForm::focusFirstButton()
+{
     QPushButton *focus = m_defaultButton;
     if (!focus) {
         for (DialogButton b : kAllDialogButtons) {
-            if ((buttons & b) && b != dbHelp) {
+            if ((m_buttons & b) && b != dbHelp) {
                 focus = m_buttonWidgets.value(b);
                 break;
             }

@@ -49,6 +49,24 @@ public slots:
     void reject() override;
 
 private:
+    // Sizes and places of the dialog's parts, from its font and text.
+    struct FormLayout {
+        int horzMargin = 0, vertMargin = 0, horzSpacing = 0, vertSpacing = 0;
+        int buttonWidth = 0, buttonHeight = 0, buttonSpacing = 0;
+        int textWidth = 0, textHeight = 0;
+        int iconTextWidth = 0, iconTextHeight = 0;
+        int rowWidth = 0;
+        int clientWidth = 0, clientHeight = 0;
+    };
+
+    FormLayout measureLayout(const QString &shown) const;
+    // Places a part, mirrored when the dialog reads right to left.
+    void place(QWidget *w, const QRect &r) const;
+    void createIcon(const FormLayout &l);
+    void createMessage(const FormLayout &l, const QString &shown);
+    void createButtons(const FormLayout &l);
+    QPushButton *createButton(DialogButton b);
+    void focusFirstButton();
     bool handleKey(QKeyEvent *event);
 
     QString m_text;

@@ -1,9 +1,9 @@
 #include "ui/html/advreflectionlabel.h"
 
 #include "platform/canvaspainter.h"
+#include "ui/controls/messagedialogs.h"
 
 #include <QPainter>
-#include <QtDebug>
 #include <cmath>
 #include <stdexcept>
 
@@ -24,32 +24,41 @@ QString TAdvReflectionLabel::GetDisplayText()
     return m_lines.joined(QString());
 }
 
-void TAdvReflectionLabel::scheduleRebuild()
-{
-    m_rebuild = true;
-    update();
-}
-
 void TAdvReflectionLabel::TextChanged()
 {
     m_cache.clearPictures();
-    scheduleRebuild();
+    relayout();
 }
 
 void TAdvReflectionLabel::fontChanged()
 {
-    scheduleRebuild();
+    relayout();
 }
 
 void TAdvReflectionLabel::imagesChanged()
 {
-    scheduleRebuild();
+    relayout();
 }
 
-void TAdvReflectionLabel::resizeEvent(QResizeEvent *e)
+// Every change of text, font, size or pictures draws the text off screen,
+// mirrors it and keeps both; painting then draws the reflection and the text.
+void TAdvReflectionLabel::layoutText()
 {
-    scheduleRebuild();
-    HTMLLabelBase::resizeEvent(e);
+    m_rebuild = true;
+    try {
+        const QImage surface = renderText();
+        if (surface.isNull() || m_textHeight <= 0) {
+            m_reflection = QImage();
+            m_rebuild = false;
+            return;
+        }
+        BuildReflection(surface);
+    } catch (const std::exception &e) {
+        // The label goes on without a reflection; the failure is reported as
+        // any other the window does not handle.
+        m_reflection = QImage();
+        ShowExceptionMessage(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 void TAdvReflectionLabel::setReflectionSize(int size)
@@ -57,7 +66,7 @@ void TAdvReflectionLabel::setReflectionSize(int size)
     if (m_reflectionSize == size)
         return;
     m_reflectionSize = size;
-    scheduleRebuild();
+    relayout();
 }
 
 void TAdvReflectionLabel::setReflectionAxis(int axis)
@@ -70,19 +79,21 @@ void TAdvReflectionLabel::setReflectionAxis(int axis)
 
 void TAdvReflectionLabel::setReflectionOpacityStart(int opacity)
 {
-    if (opacity < 0 || opacity > 255 || opacity == m_opacityStart)
-        return;
-    m_opacityStart = opacity;
-    if (!m_capture.isNull())
-        BuildReflection(m_capture);
-    update();
+    setOpacity(m_opacityStart, opacity);
 }
 
 void TAdvReflectionLabel::setReflectionOpacityEnd(int opacity)
 {
-    if (opacity < 0 || opacity > 255 || opacity == m_opacityEnd)
+    setOpacity(m_opacityEnd, opacity);
+}
+
+// Values outside 0..255 are ignored; a new one rebuilds the reflection from
+// the text as last drawn at once.
+void TAdvReflectionLabel::setOpacity(int &field, int opacity)
+{
+    if (opacity < 0 || opacity > 255 || opacity == field)
         return;
-    m_opacityEnd = opacity;
+    field = opacity;
     if (!m_capture.isNull())
         BuildReflection(m_capture);
     update();
@@ -99,22 +110,24 @@ void TAdvReflectionLabel::AnchorClick(const QString &anchor)
         OnAnchorClick(this, anchor);
 }
 
-QImage TAdvReflectionLabel::renderSurface(bool withReflection)
+// The text alone as the label draws it, at the screen's pixel ratio; keeps
+// the size of the text.
+QImage TAdvReflectionLabel::renderText()
 {
-    QImage surface(size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal dpr = devicePixelRatioF();
+    QImage surface(size() * dpr, QImage::Format_ARGB32_Premultiplied);
     if (surface.isNull())
         return surface;
+    surface.setDevicePixelRatio(dpr);
     surface.fill(Qt::transparent);
     QPainter painter(&surface);
     PainterCanvas canvas(&painter);
     const CanvasRect r = paintFrame(canvas);
-    const QString text = GetDisplayText();
     canvas.setBrushColor(m_color);
-    if (withReflection)
-        painter.drawImage(m_reflectionX, m_textHeight + m_reflectionAxis, m_reflection);
+    HTMLRenderParams params = measuringParams();
+    params.measureOnly = false;
     HTMLRenderResult result;
-    result.hoverRect = m_hoverRect;
-    PaintHTML(canvas, text, r, drawingParams(), result);
+    PaintHTML(canvas, GetDisplayText(), r, params, result);
     storeTextSize(result);
     return surface;
 }
@@ -123,23 +136,27 @@ void TAdvReflectionLabel::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    // A pending rebuild draws the text alone, mirrors it, and draws again
-    // with the new reflection under the text.
-    QImage surface = renderSurface(!m_rebuild && !m_reflection.isNull());
-    if (surface.isNull())
-        return;
-    if (m_rebuild && m_textHeight > 0) {
-        try {
-            BuildReflection(surface);
-        } catch (const std::exception &e) {
-            // The paint is given up; the label stays without a reflection.
-            qWarning("%s", e.what());
-            return;
-        }
-        surface = renderSurface(!m_reflection.isNull());
-    }
     QPainter painter(this);
-    painter.drawImage(0, 0, surface);
+    PainterCanvas canvas(&painter);
+    const CanvasRect r = paintFrame(canvas);
+    canvas.setBrushColor(m_color);
+    if (!m_rebuild && !m_reflection.isNull()) {
+        canvas.flush();
+        painter.drawImage(QPointF(m_reflectionX, m_textHeight + m_reflectionAxis), m_reflection);
+    }
+    HTMLRenderResult result;
+    result.hoverRect = m_hoverRect;
+    PaintHTML(canvas, GetDisplayText(), r, drawingParams(), result);
+}
+
+// Opacity of the reflection at a row (in the label's units) below its top.
+int TAdvReflectionLabel::rowOpacity(double row) const
+{
+    const int n = m_reflectionSize;
+    if (row >= n)
+        return 0;
+    const int opacity = int(std::lround((n - row) / n * m_opacityStart + row / n * m_opacityEnd));
+    return std::clamp(opacity, 0, 255);
 }
 
 void TAdvReflectionLabel::BuildReflection(const QImage &drawn)
@@ -156,34 +173,33 @@ void TAdvReflectionLabel::BuildReflection(const QImage &drawn)
     m_reflectionX = x;
 
     // Nothing beyond the label's own surface was drawn, so nothing beyond it
-    // is captured.
-    const int w = std::min(m_textWidth, drawn.width());
-    const int h = std::min(m_textHeight, drawn.height());
+    // is captured. The capture keeps the surface's pixel ratio: sizes here
+    // are in the label's units, the pixels are the surface's.
+    const qreal dpr = drawn.devicePixelRatio();
+    const int w = std::min(m_textWidth, int(drawn.width() / dpr));
+    const int h = std::min(m_textHeight, int(drawn.height() / dpr));
     if (w <= 0 || h <= 0) {
         m_reflection = QImage();
         return;
     }
-    const QImage capture = drawn.copy(x, 0, w, h).convertToFormat(QImage::Format_ARGB32);
-    QImage reflection(w, h, QImage::Format_ARGB32);
+    const QRect pixels(qRound(x * dpr), 0, qRound(w * dpr), qRound(h * dpr));
+    const QImage capture = drawn.copy(pixels).convertToFormat(QImage::Format_ARGB32);
+    QImage reflection(pixels.size(), QImage::Format_ARGB32);
     if (capture.isNull() || reflection.isNull())
         throw std::runtime_error("Could not allocate memory for reflection Label");
+    reflection.setDevicePixelRatio(dpr);
     if (&drawn != &m_capture)
         m_capture = drawn;
     const QImage flipped = capture.mirrored(false, true);
     reflection.fill(0);
 
-    const int n = m_reflectionSize;
-    for (int i = 0; i < h; ++i) {
-        int opacity = 0;
-        if (i < n)
-            opacity =
-                int(std::lround(double(n - i) / n * m_opacityStart + double(i) / n * m_opacityEnd));
-        opacity = std::clamp(opacity, 0, 255);
+    for (int i = 0; i < reflection.height(); ++i) {
+        const int opacity = rowOpacity(i / dpr);
         if (opacity == 0)
             continue;
         const auto *src = reinterpret_cast<const QRgb *>(flipped.constScanLine(i));
         auto *dst = reinterpret_cast<QRgb *>(reflection.scanLine(i));
-        for (int j = 0; j < w; ++j) {
+        for (int j = 0; j < reflection.width(); ++j) {
             const int alpha = qAlpha(src[j]);
             if (alpha == 0)
                 continue;

@@ -32,8 +32,9 @@ public:
     void AnchorClick(const QString &anchor) override;
     void TextChanged() override;
 
-    // Mirrors the text as last drawn (`drawn` is the label's surface) into the
-    // reflection picture. Throws std::runtime_error when memory runs out.
+    // Mirrors the text as last drawn (`drawn` is the label's surface, at any
+    // pixel ratio) into the reflection picture, which takes the surface's
+    // pixel ratio. Throws std::runtime_error when memory runs out.
     void BuildReflection(const QImage &drawn);
     // The reflection picture (ARGB, not premultiplied) and where it is drawn.
     const QImage &Reflection() const { return m_reflection; }
@@ -42,14 +43,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
+    void layoutText() override;
     bool buttonFollowsAnchor(Qt::MouseButton button) const override;
     void imagesChanged() override;
     void fontChanged() override;
 
 private:
-    QImage renderSurface(bool withReflection);
-    void scheduleRebuild();
+    QImage renderText();
+    int rowOpacity(double row) const;
+    void setOpacity(int &field, int opacity);
 
     int m_reflectionSize = 20;
     int m_reflectionAxis = -7;

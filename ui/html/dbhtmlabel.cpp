@@ -23,14 +23,14 @@ void TDBHTMLabel::setDatasource(FieldValueSource *source)
 void TDBHTMLabel::DataChanged()
 {
     rebuildDisplayText();
-    update();
+    relayout();
 }
 
 void TDBHTMLabel::TextChanged()
 {
     m_cache.clearPictures();
     rebuildDisplayText();
-    update();
+    relayout();
 }
 
 QString TDBHTMLabel::GetDisplayText()
@@ -90,21 +90,4 @@ void TDBHTMLabel::rebuildDisplayText()
     }
     m_displayText = text;
     m_displayBuilt = true;
-}
-
-bool TDBHTMLabel::PaintHTML(Canvas &canvas, const QString &text, const CanvasRect &rect,
-                            HTMLRenderParams params, HTMLRenderResult &result)
-{
-    params.lineSpacing = 0;
-    params.pictureContainer = m_container;
-    params.pictureCache = &m_cache;
-    params.images = m_images;
-    params.wordWrap = !m_ellipsis;
-    return RenderHTMLText(canvas, text, rect, params, result);
-}
-
-void TDBHTMLabel::paintEvent(QPaintEvent *e)
-{
-    rebuildDisplayText();
-    THTMLabel::paintEvent(e);
 }

@@ -29,14 +29,13 @@ public:
     quint32 VersionNr() const override { return 0x01030100; }
     QString GetDisplayText() override;
     void TextChanged() override;
-    bool PaintHTML(Canvas &canvas, const QString &text, const CanvasRect &rect,
-                   HTMLRenderParams params, HTMLRenderResult &result) override;
 
     // Rebuilds the text after the record or the source's state changed.
     void DataChanged();
 
 protected:
-    void paintEvent(QPaintEvent *e) override;
+    // Its text is rendered without the label's extra line spacing.
+    int renderLineSpacing() const override { return 0; }
 
 private:
     void rebuildDisplayText();

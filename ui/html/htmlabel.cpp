@@ -2,7 +2,6 @@
 
 #include "platform/canvaspainter.h"
 
-#include <QImage>
 #include <QPainter>
 
 namespace {
@@ -17,76 +16,77 @@ THTMLabel::THTMLabel(QWidget *parent) : HTMLLabelBase(parent)
 
 THTMLabel::~THTMLabel() = default;
 
-void THTMLabel::paintEvent(QPaintEvent *)
+bool THTMLabel::growsAlongX() const
 {
-    if (width() <= 0 || height() <= 0)
-        return;
-    QPainter widgetPainter(this);
-    QImage buffer;
-    QPainter bufferPainter;
-    QPainter *painter = &widgetPainter;
-    if (!m_transparent) {
-        // An opaque label is composed off screen and copied in one go.
-        buffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-        if (buffer.isNull())
-            return;
-        buffer.fill(Qt::transparent);
-        bufferPainter.begin(&buffer);
-        painter = &bufferPainter;
-    }
-    PainterCanvas canvas(painter);
-    CanvasRect r = paintFrame(canvas);
-    const QString text = GetDisplayText();
-    canvas.setBrushColor(m_color);
-    HTMLRenderParams params = drawingParams();
+    return m_autoSizing && (m_align == alNone || m_align == alLeft || m_align == alRight) &&
+           (m_autoSizeType == asHorizontal || m_autoSizeType == asBoth);
+}
 
-    const bool alongX = m_autoSizing &&
-                        (m_align == alNone || m_align == alLeft || m_align == alRight) &&
-                        (m_autoSizeType == asHorizontal || m_autoSizeType == asBoth);
-    const bool alongY = m_autoSizing &&
-                        (m_align == alNone || m_align == alTop || m_align == alBottom) &&
-                        (m_autoSizeType == asVertical || m_autoSizeType == asBoth);
-    if (alongX)
+bool THTMLabel::growsAlongY() const
+{
+    return m_autoSizing && (m_align == alNone || m_align == alTop || m_align == alBottom) &&
+           (m_autoSizeType == asVertical || m_autoSizeType == asBoth);
+}
+
+// Sizes the label to its text and places the text vertically; painting
+// draws the text where this put it.
+void THTMLabel::layoutText()
+{
+    PainterCanvas canvas;
+    prepareMeasuring(canvas);
+    const QString text = GetDisplayText();
+    const HTMLRenderParams measure = measuringParams();
+    CanvasRect r = textArea();
+    if (growsAlongX())
         r.right += kGrowRoom;
-    if (alongY)
+    if (growsAlongY())
         r.bottom += kGrowRoom;
 
-    int w = 0;
-    int h = 0;
-    if (m_autoSizing || m_vAlignment != tvaTop) {
-        HTMLRenderParams measure = params;
-        measure.measureOnly = true;
-        HTMLRenderResult size;
+    HTMLRenderResult size;
+    if (m_autoSizing || m_vAlignment != tvaTop)
         PaintHTML(canvas, text, r, measure, size);
-        w = size.width;
-        h = size.height;
-    }
+    int w = size.width;
+    int h = size.height;
     if (m_autoSizing) {
-        if (m_vAlignment == tvaCenter)
-            r.top += 3;
-        else if (m_vAlignment == tvaBottom)
-            r.top += 6;
         if (m_borderStyle == bsSingle) {
             w += 2 * m_borderWidth;
             h += 2 * m_borderWidth;
         }
-        const int newWidth = alongX ? w + 6 : width();
-        const int newHeight = alongY ? h + 6 : height();
-        if (newWidth != width() || newHeight != height())
-            resize(newWidth, newHeight);
+        r.top += sizeToText(w, h);
     }
     if (m_vAlignment == tvaCenter)
         r.top += (height() - h) / 2;
     else if (m_vAlignment == tvaBottom)
         r.top = height() - h;
+    m_textRect = r;
 
+    HTMLRenderResult drawn;
+    PaintHTML(canvas, text, r, measure, drawn);
+    storeTextSize(drawn);
+}
+
+// Makes the label 6 pixels larger than its text (w x h with the border)
+// along the axes it grows in; returns how far the text moves down inside it.
+int THTMLabel::sizeToText(int w, int h)
+{
+    const int newWidth = growsAlongX() ? w + 6 : width();
+    const int newHeight = growsAlongY() ? h + 6 : height();
+    if (newWidth != width() || newHeight != height())
+        resize(newWidth, newHeight);
+    return m_vAlignment == tvaCenter ? 3 : m_vAlignment == tvaBottom ? 6 : 0;
+}
+
+void THTMLabel::paintEvent(QPaintEvent *)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    // The window's backing store already composes the label off screen, at
+    // the screen's pixel ratio.
+    QPainter painter(this);
+    PainterCanvas canvas(&painter);
+    paintFrame(canvas);
+    canvas.setBrushColor(m_color);
     HTMLRenderResult result;
     result.hoverRect = m_hoverRect;
-    PaintHTML(canvas, text, r, params, result);
-    storeTextSize(result);
-
-    if (!m_transparent) {
-        bufferPainter.end();
-        widgetPainter.drawImage(0, 0, buffer);
-    }
+    PaintHTML(canvas, GetDisplayText(), m_textRect, drawingParams(), result);
 }

@@ -37,4 +37,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *e) override;
+    void layoutText() override;
+
+private:
+    bool growsAlongX() const;
+    bool growsAlongY() const;
+    int sizeToText(int w, int h);
+
+    CanvasRect m_textRect;
 };

@@ -50,18 +50,52 @@ private:
     void textRun();
     void drawRun(const QString &run);
     void applyTag();
+    void zigzag(int from, int to);
+    void fillParagraphLine();
+
+    // The tags: each action gets the text from the tag's "<" on.
+    using TagAction = void (LinePass::*)(QStringView tag);
+    static TagAction actionOf(HTMLTag tag);
+    template <bool CanvasFont::*style, bool on> void fontStyle(QStringView)
+    {
+        state.font.*style = on;
+        applyFont();
+    }
+    template <bool HTMLTextState::*flag, bool on> void stateFlag(QStringView) { state.*flag = on; }
+    template <bool on> void errorMark(QStringView)
+    {
+        if (draw)
+            state.errorMark = on;
+    }
     void openAnchor(QStringView tag);
-    void closeAnchor();
+    void closeAnchor(QStringView);
+    void blink(QStringView);
+    void baseColor(QStringView);
+    void lineBreak(QStringView);
+    void endLine(QStringView);
     void font(QStringView tag);
-    void closeFont();
+    void closeFont(QStringView);
+    void highlight(QStringView);
+    void closeHighlight(QStringView);
+    void indent(QStringView tag);
+    void offset(QStringView tag);
+    void closeOffset(QStringView);
     void paragraph(QStringView tag);
+    void closeParagraph(QStringView);
+    void rotate(QStringView tag);
+    void closeRotate(QStringView);
+    void closeScript(QStringView);
+    void list(QStringView);
+    void closeList(QStringView);
     void body(QStringView tag);
     void bodyPicture(const QString &source, int which);
     void rule(QStringView tag);
     void listItem(QStringView tag);
     void image(QStringView tag);
-    void zigzag(int from, int to);
-    void fillParagraphLine();
+
+    HTMLResolvedPicture resolvePicture(const QString &source) const;
+    // Draws an image-list image or an icon at the pen; false for other kinds.
+    bool drawAtPen(const HTMLResolvedPicture &p);
 
     HTMLRenderContext &ctx;
     Canvas &canvas;
@@ -88,6 +122,9 @@ QString LinePass::run()
     line.textHit = false;
     line.pictureHit = false;
     line.width = 0;
+    // A SUB or SUP left open ends with its line.
+    state.subscript = false;
+    state.superscript = false;
     workBottom = lineRect.bottom - line.subscriptExtra;
     penX = sat(static_cast<long long>(lineRect.left) + ctx.carriedOffset);
     if (draw && state.paragraphBackground)
@@ -126,6 +163,15 @@ void LinePass::textRun()
     QString run = QString::fromRawData(text.constData() + pos, n);
     const bool replaced = ReplaceRunEntities(run);
 
+    // Every run cut from the line sets its height, also one that is hidden
+    // or that moves on to the next line.
+    const int h = canvas.textHeight(run);
+    if (state.subscript)
+        line.subscriptExtra = std::max(line.subscriptExtra, h / 4);
+    if (state.superscript)
+        line.superscriptExtra = std::max(line.superscriptExtra, h / 4);
+    line.height = std::max(line.height, h);
+
     if (state.hidden) {
         // Hidden text counts for the plain text only.
         if (ctx.collectPlainText)
@@ -134,7 +180,6 @@ void LinePass::textRun()
         return;
     }
 
-    const int h = canvas.textHeight(run);
     int runWidth = 0;
     if (!draw) {
         CanvasRect r = lineRect;
@@ -168,11 +213,6 @@ void LinePass::textRun()
         return;
     }
 
-    if (state.subscript)
-        line.subscriptExtra = std::max(line.subscriptExtra, h / 4);
-    if (state.superscript)
-        line.superscriptExtra = std::max(line.superscriptExtra, h / 4);
-    line.height = std::max(line.height, h);
     if (ctx.collectPlainText)
         ctx.result.plainText.append(run);
     consumed.append(QStringView(text).mid(pos, n));
@@ -234,223 +274,218 @@ void LinePass::zigzag(int from, int to)
     }
 }
 
+// The line takes the current brush, so a background changed inside the
+// paragraph (FONT BGCOLOR, HI) carries on to its next lines.
 void LinePass::fillParagraphLine()
 {
     const CanvasRect band{ctx.rect.left, lineRect.top, ctx.rect.right,
                           sat(static_cast<long long>(lineRect.top) + line.height)};
-    if (state.paragraphColorTo != clNone) {
-        const TColor brush = brushOf(canvas);
-        DrawHTMLGradient(canvas, state.paragraphColor, state.paragraphColorTo, 64, band, true);
-        canvas.setBrushColor(brush);
+    const TColor brush = brushOf(canvas);
+    if (brush != clNone) {
+        canvas.setPenColor(brush);
+        canvas.fillSolid(band, brush);
         return;
     }
-    if (state.paragraphColor == clNone)
-        return;
-    canvas.setPenColor(state.paragraphColor);
-    canvas.fillSolid(band, state.paragraphColor);
+    // A gradient leaves the brush clear; its lines repeat the gradient.
+    if (state.paragraphColorTo != clNone) {
+        DrawHTMLGradient(canvas, state.paragraphColor, state.paragraphColorTo, 64, band, true);
+        canvas.setBrushColor(clNone);
+    }
 }
 
 void LinePass::applyTag()
 {
     const QStringView tag = rest();
-    switch (IdentifyHTMLTag(tag)) {
-    case HTMLTag::None:
-        break;
-    case HTMLTag::Anchor:
-        openAnchor(tag);
-        break;
-    case HTMLTag::EndAnchor:
-        closeAnchor();
-        break;
-    case HTMLTag::Bold:
-        state.font.bold = true;
-        applyFont();
-        break;
-    case HTMLTag::EndBold:
-        state.font.bold = false;
-        applyFont();
-        break;
-    case HTMLTag::Blink:
-        // Labels always show the off phase: the text takes the background colour.
-        state.font.color = ctx.entryBrushColor;
-        applyFont();
-        break;
-    case HTMLTag::EndBaseColor:
-        state.font.color = ctx.baseFont.color;
-        applyFont();
-        break;
-    case HTMLTag::Body:
-        if (draw)
-            body(tag);
-        break;
-    case HTMLTag::Break:
-        lineEnd = true;
-        if (ctx.collectPlainText)
-            ctx.result.plainText.append(QLatin1Char('\r'));
-        break;
-    case HTMLTag::Error:
-        if (draw)
-            state.errorMark = true;
-        break;
-    case HTMLTag::EndError:
-        if (draw)
-            state.errorMark = false;
-        break;
-    case HTMLTag::Font:
-        font(tag);
-        break;
-    case HTMLTag::EndFont:
-        closeFont();
-        break;
-    case HTMLTag::Highlight:
-        if (draw) {
-            state.savedHighlightFont = state.font.color;
-            state.savedHighlightBrush = brushOf(canvas);
-            canvas.setBrushColor(clHighlight);
-            state.font.color = clHighlightText;
-            applyFont();
-        }
-        break;
-    case HTMLTag::EndHighlight:
-        // A closing tag without its HI has nothing to return to; taking the
-        // empty saved colour would make the rest of the text invisible.
-        if (draw && state.savedHighlightFont != clNone) {
-            state.font.color = state.savedHighlightFont;
-            canvas.setBrushColor(state.savedHighlightBrush);
-            state.savedHighlightFont = clNone;
-            applyFont();
-        }
-        break;
-    case HTMLTag::Rule:
-        lineEnd = true;
-        if (draw)
-            rule(tag);
-        break;
-    case HTMLTag::Italic:
-        state.font.italic = true;
-        applyFont();
-        break;
-    case HTMLTag::EndItalic:
-        state.font.italic = false;
-        applyFont();
-        break;
-    case HTMLTag::Indent: {
-        QString value;
-        bool clean = false;
-        int n = 0;
-        if (HTMLLetterAttribute(tag, QLatin1Char('x'), value))
-            n = value.toInt(&clean);
-        if (clean) {
-            n = ClampHTMLCoordinate(n);
-            // While drawing, runs do not add to the line width; the pen
-            // tells how far the line has come.
-            const long long sofar =
-                draw ? static_cast<long long>(penX) - lineRect.left : line.width;
-            if (sofar <= n) {
-                line.width = n;
-                penX = sat(static_cast<long long>(lineRect.left) + n);
-            }
-        }
-        break;
+    if (const TagAction action = actionOf(IdentifyHTMLTag(tag)))
+        (this->*action)(tag);
+}
+
+LinePass::TagAction LinePass::actionOf(HTMLTag tag)
+{
+    struct Row {
+        HTMLTag tag;
+        TagAction action;
+    };
+    // What each tag does; a tag that is not listed does nothing.
+    static constexpr Row rows[] = {
+        {HTMLTag::Anchor, &LinePass::openAnchor},
+        {HTMLTag::EndAnchor, &LinePass::closeAnchor},
+        {HTMLTag::Bold, &LinePass::fontStyle<&CanvasFont::bold, true>},
+        {HTMLTag::EndBold, &LinePass::fontStyle<&CanvasFont::bold, false>},
+        {HTMLTag::Italic, &LinePass::fontStyle<&CanvasFont::italic, true>},
+        {HTMLTag::EndItalic, &LinePass::fontStyle<&CanvasFont::italic, false>},
+        {HTMLTag::Strike, &LinePass::fontStyle<&CanvasFont::strikeOut, true>},
+        {HTMLTag::EndStrike, &LinePass::fontStyle<&CanvasFont::strikeOut, false>},
+        {HTMLTag::Underline, &LinePass::fontStyle<&CanvasFont::underline, true>},
+        {HTMLTag::EndUnderline, &LinePass::fontStyle<&CanvasFont::underline, false>},
+        {HTMLTag::Blink, &LinePass::blink},
+        {HTMLTag::EndBaseColor, &LinePass::baseColor},
+        {HTMLTag::Body, &LinePass::body},
+        {HTMLTag::Break, &LinePass::lineBreak},
+        {HTMLTag::Error, &LinePass::errorMark<true>},
+        {HTMLTag::EndError, &LinePass::errorMark<false>},
+        {HTMLTag::Font, &LinePass::font},
+        {HTMLTag::EndFont, &LinePass::closeFont},
+        {HTMLTag::Highlight, &LinePass::highlight},
+        {HTMLTag::EndHighlight, &LinePass::closeHighlight},
+        {HTMLTag::Rule, &LinePass::rule},
+        {HTMLTag::Indent, &LinePass::indent},
+        {HTMLTag::Image, &LinePass::image},
+        {HTMLTag::ListItem, &LinePass::listItem},
+        {HTMLTag::EndListItem, &LinePass::endLine},
+        {HTMLTag::Offset, &LinePass::offset},
+        {HTMLTag::EndOffset, &LinePass::closeOffset},
+        {HTMLTag::Paragraph, &LinePass::paragraph},
+        {HTMLTag::EndParagraph, &LinePass::closeParagraph},
+        {HTMLTag::Rotate, &LinePass::rotate},
+        {HTMLTag::EndRotate, &LinePass::closeRotate},
+        {HTMLTag::Shadow, &LinePass::stateFlag<&HTMLTextState::shadow, true>},
+        {HTMLTag::EndShadow, &LinePass::stateFlag<&HTMLTextState::shadow, false>},
+        {HTMLTag::Subscript, &LinePass::stateFlag<&HTMLTextState::subscript, true>},
+        {HTMLTag::Superscript, &LinePass::stateFlag<&HTMLTextState::superscript, true>},
+        {HTMLTag::EndScript, &LinePass::closeScript},
+        {HTMLTag::List, &LinePass::list},
+        {HTMLTag::EndList, &LinePass::closeList},
+        {HTMLTag::Hidden, &LinePass::stateFlag<&HTMLTextState::hidden, true>},
+        {HTMLTag::EndHidden, &LinePass::stateFlag<&HTMLTextState::hidden, false>},
+    };
+    for (const Row &row : rows) {
+        if (row.tag == tag)
+            return row.action;
     }
-    case HTMLTag::Image:
-        image(tag);
-        break;
-    case HTMLTag::ListItem:
-        listItem(tag);
-        break;
-    case HTMLTag::EndListItem:
-        lineEnd = true;
-        break;
-    case HTMLTag::Offset: {
-        QString value;
-        int n = 0;
-        if (HTMLLetterAttribute(tag, QLatin1Char('x'), value))
-            n = ClampHTMLCoordinate(value.toInt());
-        penX = n;
+    return nullptr;
+}
+
+void LinePass::blink(QStringView)
+{
+    // Labels always show the off phase: the text takes the background colour.
+    state.font.color = ctx.entryBrushColor;
+    applyFont();
+}
+
+void LinePass::baseColor(QStringView)
+{
+    state.font.color = ctx.baseFont.color;
+    applyFont();
+}
+
+void LinePass::lineBreak(QStringView)
+{
+    lineEnd = true;
+    if (ctx.collectPlainText)
+        ctx.result.plainText.append(QLatin1Char('\r'));
+}
+
+void LinePass::endLine(QStringView)
+{
+    lineEnd = true;
+}
+
+void LinePass::highlight(QStringView)
+{
+    if (!draw)
+        return;
+    state.savedHighlightFont = state.font.color;
+    state.savedHighlightBrush = brushOf(canvas);
+    canvas.setBrushColor(clHighlight);
+    state.font.color = clHighlightText;
+    applyFont();
+}
+
+void LinePass::closeHighlight(QStringView)
+{
+    // A closing tag without its HI has nothing to return to; taking the
+    // empty saved colour would make the rest of the text invisible.
+    if (!draw || state.savedHighlightFont == clNone)
+        return;
+    state.font.color = state.savedHighlightFont;
+    canvas.setBrushColor(state.savedHighlightBrush);
+    state.savedHighlightFont = clNone;
+    applyFont();
+}
+
+void LinePass::indent(QStringView tag)
+{
+    QString value;
+    bool clean = false;
+    int n = 0;
+    if (HTMLLetterAttribute(tag, QLatin1Char('x'), value))
+        n = value.toInt(&clean);
+    if (!clean)
+        return;
+    n = ClampHTMLCoordinate(n);
+    // While drawing, runs do not add to the line width; the pen tells how far
+    // the line has come.
+    const long long sofar = draw ? static_cast<long long>(penX) - lineRect.left : line.width;
+    if (sofar <= n) {
         line.width = n;
-        line.offsetValue = n;
-        break;
+        penX = sat(static_cast<long long>(lineRect.left) + n);
     }
-    case HTMLTag::EndOffset:
-        line.offsetValue = 0;
-        break;
-    case HTMLTag::Paragraph:
-        paragraph(tag);
-        break;
-    case HTMLTag::EndParagraph:
-        lineEnd = true;
-        if (draw) {
-            canvas.setBrushColor(state.savedParagraphBrush);
-            state.paragraphBackground = false;
-        }
-        break;
-    case HTMLTag::Rotate: {
-        QString value;
-        int n = 0;
-        if (HTMLLetterAttribute(tag, QLatin1Char('a'), value))
-            n = value.toInt() % 360;
-        state.rotation = n;
-        state.font.orientation = n * 10;
-        applyFont();
-        break;
+}
+
+void LinePass::offset(QStringView tag)
+{
+    QString value;
+    int n = 0;
+    if (HTMLLetterAttribute(tag, QLatin1Char('x'), value))
+        n = ClampHTMLCoordinate(value.toInt());
+    penX = n;
+    line.width = n;
+    line.offsetValue = n;
+}
+
+void LinePass::closeOffset(QStringView)
+{
+    line.offsetValue = 0;
+}
+
+void LinePass::closeParagraph(QStringView)
+{
+    lineEnd = true;
+    if (draw) {
+        canvas.setBrushColor(state.savedParagraphBrush);
+        state.paragraphBackground = false;
     }
-    case HTMLTag::EndRotate:
-        state.rotation = 0;
-        state.font.orientation = 0;
-        applyFont();
-        break;
-    case HTMLTag::Strike:
-        state.font.strikeOut = true;
-        applyFont();
-        break;
-    case HTMLTag::EndStrike:
-        state.font.strikeOut = false;
-        applyFont();
-        break;
-    case HTMLTag::Shadow:
-        state.shadow = true;
-        break;
-    case HTMLTag::EndShadow:
-        state.shadow = false;
-        break;
-    case HTMLTag::Subscript:
-        state.subscript = true;
-        break;
-    case HTMLTag::Superscript:
-        state.superscript = true;
-        break;
-    case HTMLTag::EndScript:
-        state.subscript = false;
-        state.superscript = false;
-        break;
-    case HTMLTag::Underline:
-        state.font.underline = true;
-        applyFont();
-        break;
-    case HTMLTag::EndUnderline:
-        state.font.underline = false;
-        applyFont();
-        break;
-    case HTMLTag::List:
-        ++state.listLevel;
-        lineEnd = true;
-        break;
-    case HTMLTag::EndList:
-        if (state.listLevel >= 1) {
-            --state.listLevel;
-        } else {
-            state.font.underline = false;
-            applyFont();
-        }
-        break;
-    case HTMLTag::Hidden:
-        state.hidden = true;
-        break;
-    case HTMLTag::EndHidden:
-        state.hidden = false;
-        break;
+}
+
+void LinePass::rotate(QStringView tag)
+{
+    QString value;
+    int n = 0;
+    if (HTMLLetterAttribute(tag, QLatin1Char('a'), value))
+        n = value.toInt() % 360;
+    state.rotation = n;
+    state.font.orientation = n * 10;
+    applyFont();
+}
+
+void LinePass::closeRotate(QStringView)
+{
+    state.rotation = 0;
+    state.font.orientation = 0;
+    applyFont();
+}
+
+void LinePass::closeScript(QStringView)
+{
+    state.subscript = false;
+    state.superscript = false;
+}
+
+void LinePass::list(QStringView)
+{
+    ++state.listLevel;
+    lineEnd = true;
+}
+
+void LinePass::closeList(QStringView)
+{
+    if (state.listLevel >= 1) {
+        --state.listLevel;
+        return;
     }
+    state.font.underline = false;
+    applyFont();
 }
 
 void LinePass::openAnchor(QStringView tag)
@@ -480,7 +515,7 @@ void LinePass::openAnchor(QStringView tag)
     ctx.anchorStartTop = lineRect.top;
 }
 
-void LinePass::closeAnchor()
+void LinePass::closeAnchor(QStringView)
 {
     if (draw && (!params.hoverStyling || state.anchorCounter == params.hoverAnchor)) {
         state.font.underline = false;
@@ -528,7 +563,7 @@ void LinePass::font(QStringView tag)
     applyFont();
 }
 
-void LinePass::closeFont()
+void LinePass::closeFont(QStringView)
 {
     state.font.name = ctx.baseFont.name;
     state.font.height = ctx.baseFont.height;
@@ -584,6 +619,8 @@ void LinePass::paragraph(QStringView tag)
 
 void LinePass::body(QStringView tag)
 {
+    if (!draw)
+        return;
     const QStringView attributes = HTMLTagAttributes(tag, 6);
     const CanvasRect &r = ctx.rect;
     if (attributes.contains(QLatin1StringView("BGCOLOR"), Qt::CaseInsensitive)) {
@@ -618,22 +655,34 @@ void LinePass::body(QStringView tag)
     }
 }
 
-void LinePass::bodyPicture(const QString &source, int which)
+HTMLResolvedPicture LinePass::resolvePicture(const QString &source) const
 {
-    const HTMLPictureSources sources{params.pictureContainer, params.pictureCache, params.images};
-    const HTMLResolvedPicture p = ResolveHTMLPicture(source, sources);
+    const HTMLPictureSources sources{params.pictureContainer, params.pictureCache, params.images,
+                                     params.loadPictures};
+    return ResolveHTMLPicture(source, sources);
+}
+
+bool LinePass::drawAtPen(const HTMLResolvedPicture &p)
+{
     switch (p.kind) {
-    case HTMLResolvedPicture::Nothing:
-        return;
     case HTMLResolvedPicture::ListImage:
         params.images->draw(canvas, penX, lineRect.top, p.index);
-        return;
+        return true;
     case HTMLResolvedPicture::Icon:
         canvas.drawImage(penX, lineRect.top, p.icon);
-        return;
+        return true;
+    case HTMLResolvedPicture::Nothing:
     case HTMLResolvedPicture::Picture:
         break;
     }
+    return false;
+}
+
+void LinePass::bodyPicture(const QString &source, int which)
+{
+    const HTMLResolvedPicture p = resolvePicture(source);
+    if (drawAtPen(p) || p.kind != HTMLResolvedPicture::Picture)
+        return;
     if (p.width <= 0 || p.height <= 0)
         return;
     const CanvasRect &r = ctx.rect;
@@ -649,6 +698,9 @@ void LinePass::bodyPicture(const QString &source, int which)
 
 void LinePass::rule(QStringView tag)
 {
+    lineEnd = true;
+    if (!draw)
+        return;
     const QString color = HTMLAttributeValue(HTMLTagAttributes(tag, 4), u"COLOR");
     const TColor pen = canvas.penColor();
     canvas.setPenColor(ParseHTMLColor(color, clBlack));
@@ -723,8 +775,7 @@ void LinePass::image(QStringView tag)
     const int h0 = std::clamp(HTMLLeadingInteger(HTMLAttributeValue(attributes, u"HEIGHT")), 0,
                               kHTMLCoordinateLimit);
 
-    const HTMLPictureSources sources{params.pictureContainer, params.pictureCache, params.images};
-    const HTMLResolvedPicture p = ResolveHTMLPicture(source, sources);
+    const HTMLResolvedPicture p = resolvePicture(source);
     int width = p.width;
     int height = p.height;
     if (p.kind == HTMLResolvedPicture::Picture) {
@@ -760,25 +811,13 @@ void LinePass::image(QStringView tag)
         overflow = true;
         return;
     }
-    if (draw) {
-        switch (p.kind) {
-        case HTMLResolvedPicture::Nothing:
-            break;
-        case HTMLResolvedPicture::ListImage:
-            params.images->draw(canvas, penX, lineRect.top, p.index);
-            break;
-        case HTMLResolvedPicture::Icon:
-            canvas.drawImage(penX, lineRect.top, p.icon);
-            break;
-        case HTMLResolvedPicture::Picture:
-            if (w0 > 0 || h0 > 0)
-                p.picture->stretchDraw(
-                    canvas, {penX, lineRect.top, sat(penX + static_cast<long long>(width)),
-                             sat(lineRect.top + static_cast<long long>(height))});
-            else
-                p.picture->draw(canvas, penX, lineRect.top);
-            break;
-        }
+    if (draw && !drawAtPen(p) && p.kind == HTMLResolvedPicture::Picture) {
+        if (w0 > 0 || h0 > 0)
+            p.picture->stretchDraw(canvas,
+                                   {penX, lineRect.top, sat(penX + static_cast<long long>(width)),
+                                    sat(lineRect.top + static_cast<long long>(height))});
+        else
+            p.picture->draw(canvas, penX, lineRect.top);
     }
     line.width = sat(static_cast<long long>(line.width) + layoutWidth);
     penX = sat(static_cast<long long>(penX) + layoutWidth);
@@ -838,109 +877,199 @@ void DrawHTMLGradient(Canvas &canvas, TColor c1, TColor c2, int n, const CanvasR
     canvas.setBrushColor(band);
 }
 
+namespace {
+
+// What a call changes on the canvas and gives back at its end.
+class SavedCanvas {
+public:
+    explicit SavedCanvas(Canvas &canvas)
+        : m_canvas(canvas), m_brush(canvas.brushColor()), m_brushClear(canvas.brushClear()),
+          m_pen(canvas.penColor()), m_penWidth(canvas.penWidth())
+    {
+    }
+    TColor brush() const { return m_brushClear ? clNone : m_brush; }
+    void restore()
+    {
+        m_canvas.setBrushColor(m_brushClear ? clNone : m_brush);
+        m_canvas.setPenColor(m_pen);
+        m_canvas.setPenWidth(m_penWidth);
+    }
+
+private:
+    Canvas &m_canvas;
+    TColor m_brush;
+    bool m_brushClear;
+    TColor m_pen;
+    int m_penWidth;
+};
+
+// One call of RenderHTMLText: the text still to lay out, where the next line
+// goes, and the state each of the two passes carries from line to line.
+class TextLayout {
+public:
+    TextLayout(Canvas &canvas, const QString &text, const CanvasRect &rect,
+               const HTMLRenderParams &params, HTMLRenderResult &result)
+        : m_ctx(canvas, params, result), m_canvas(canvas), m_params(params), m_result(result),
+          m_lineRect(rect)
+    {
+        m_ctx.rect = rect;
+        m_ctx.baseFont = canvas.font();
+        m_measureState.font = m_ctx.baseFont;
+        m_drawState = m_measureState;
+        const HTMLPreparedText prepared = PrepareHTMLText(text, params.wordWrap);
+        m_ctx.flags = prepared.flags;
+        m_text = prepared.text;
+        m_lineSpacing = ClampHTMLCoordinate(params.lineSpacing);
+    }
+
+    // Lays out (and draws) every line that fits; true when the probe is over
+    // an anchor.
+    bool run(TColor entryBrush)
+    {
+        m_ctx.entryBrushColor = entryBrush;
+        m_canvas.setBrushColor(clNone);
+        m_result.width = 0;
+        m_result.height = 0;
+        m_result.anchorCount = 0;
+        m_result.mouseAnchor = -1;
+        m_result.plainText.clear();
+
+        bool hit = false;
+        while (m_pos < m_text.size()) {
+            if (layOutLine())
+                hit = true;
+            if (m_stopped)
+                break;
+        }
+        finish();
+        return hit;
+    }
+
+private:
+    // One line: measured, aligned, drawn. True when the probe is on it.
+    bool layOutLine()
+    {
+        m_canvas.setFont(m_measureState.font);
+        const int g = m_canvas.textHeight(kGh);
+        HTMLLine line;
+        line.height = g;
+        line.offsetValue = m_ctx.carriedOffset;
+        skipBlanks();
+
+        const QString markup = measureLine(line);
+        line.height = sat(static_cast<long long>(line.height) + m_lineSpacing);
+        const CanvasRect drawRect = alignedRect(line);
+        drawLine(line, markup, drawRect);
+
+        const bool hit = probeOnLine(line, drawRect);
+        m_ctx.carriedOffset = line.offsetValue;
+        const long long advance = lineAdvance(line);
+        m_lineRect.top = sat(m_lineRect.top + advance);
+        m_result.height = sat(m_result.height + advance);
+        m_stopped = static_cast<long long>(m_lineRect.top) + g > m_ctx.rect.bottom;
+        return hit;
+    }
+
+    // A line starts without the blanks around the rest of the text.
+    void skipBlanks()
+    {
+        m_text.truncate(HTMLLengthWithoutTrailingBlanks(m_text));
+        m_pos = std::min(m_text.size(), m_pos + HTMLLeadingBlanks(QStringView(m_text).mid(m_pos)));
+    }
+
+    // The first pass: takes the line's markup from the text.
+    QString measureLine(HTMLLine &line)
+    {
+        const qsizetype before = m_pos;
+        m_ctx.collectPlainText = true;
+        const QString markup = RenderHTMLLine(m_ctx, m_measureState, line, m_text, m_pos,
+                                              HTMLLineMode::Measure, m_lineRect, false);
+        if (m_pos == before && m_pos < m_text.size())
+            ++m_pos; // every line takes something; never loop on the same text
+        m_measureState.font = m_canvas.font();
+        return markup;
+    }
+
+    static long long lineAdvance(const HTMLLine &line)
+    {
+        return static_cast<long long>(line.height) + line.subscriptExtra + line.superscriptExtra;
+    }
+
+    // Where the line is drawn: aligned, indented, as high as the line.
+    CanvasRect alignedRect(const HTMLLine &line) const
+    {
+        CanvasRect r = m_lineRect;
+        const long long free = static_cast<long long>(r.right) - r.left - line.width;
+        if (m_ctx.alignment == HTMLAlignment::Right) {
+            if (static_cast<long long>(m_lineRect.right) - line.width > r.left)
+                r.left = sat(static_cast<long long>(r.right) - line.width);
+        } else if (m_ctx.alignment == HTMLAlignment::Center) {
+            if (free > 0)
+                r.left = sat(r.left + free / 2);
+        }
+        r.left = sat(static_cast<long long>(r.left) + m_ctx.indent);
+        r.bottom = sat(m_lineRect.top + lineAdvance(line));
+        return r;
+    }
+
+    // The second pass over exactly the markup the first one took.
+    void drawLine(HTMLLine &line, const QString &markup, const CanvasRect &drawRect)
+    {
+        // When only measuring with the probe above the text, the second
+        // pass could find no anchor and would repeat the first pass's widths.
+        if (m_params.measureOnly && m_params.probeY < m_ctx.rect.top)
+            return;
+        m_canvas.setFont(m_drawState.font);
+        line.offsetValue = m_ctx.carriedOffset;
+        qsizetype markupPos = 0;
+        m_ctx.collectPlainText = false;
+        RenderHTMLLine(m_ctx, m_drawState, line, markup, markupPos,
+                       m_params.measureOnly ? HTMLLineMode::Measure : HTMLLineMode::Draw, drawRect,
+                       true);
+        m_drawState.font = m_canvas.font();
+    }
+
+    bool probeOnLine(const HTMLLine &line, const CanvasRect &drawRect) const
+    {
+        if (line.pictureHit)
+            return true;
+        if (!line.textHit)
+            return false;
+        const long long h = m_canvas.textHeight(kGh);
+        const long long bottom = static_cast<long long>(drawRect.bottom) - line.imageRaise;
+        return m_params.probeY > bottom - h && m_params.probeY < bottom;
+    }
+
+    void finish()
+    {
+        m_canvas.flush();
+        m_result.anchorCount = std::max(m_measureState.anchorCounter, m_drawState.anchorCounter);
+        m_canvas.setFont(m_ctx.baseFont);
+        if (m_result.height == 0)
+            m_result.height = m_canvas.textHeight(kGh);
+    }
+
+    HTMLRenderContext m_ctx;
+    Canvas &m_canvas;
+    const HTMLRenderParams &m_params;
+    HTMLRenderResult &m_result;
+    HTMLTextState m_measureState;
+    HTMLTextState m_drawState;
+    QString m_text;
+    qsizetype m_pos = 0;
+    CanvasRect m_lineRect;
+    int m_lineSpacing = 0;
+    bool m_stopped = false;
+};
+
+} // namespace
+
 bool RenderHTMLText(Canvas &canvas, const QString &text, const CanvasRect &rect,
                     const HTMLRenderParams &params, HTMLRenderResult &result)
 {
-    HTMLRenderContext ctx(canvas, params, result);
-    ctx.rect = rect;
-
-    const TColor entryBrush = canvas.brushColor();
-    const bool entryBrushClear = canvas.brushClear();
-    const TColor entryPen = canvas.penColor();
-    const int entryPenWidth = canvas.penWidth();
-    ctx.entryBrushColor = entryBrushClear ? clNone : entryBrush;
-    canvas.setBrushColor(clNone);
-    ctx.baseFont = canvas.font();
-    HTMLTextState measureState;
-    measureState.font = ctx.baseFont;
-    HTMLTextState drawState = measureState;
-
-    const HTMLPreparedText prepared = PrepareHTMLText(text, params.wordWrap);
-    ctx.flags = prepared.flags;
-    QString remaining = prepared.text;
-    qsizetype pos = 0;
-
-    result.width = 0;
-    result.height = 0;
-    result.anchorCount = 0;
-    result.mouseAnchor = -1;
-    result.plainText.clear();
-    const int lineSpacing = ClampHTMLCoordinate(params.lineSpacing);
-    CanvasRect lineRect = rect;
-    bool hit = false;
-
-    while (pos < remaining.size()) {
-        canvas.setFont(measureState.font);
-        const int g = canvas.textHeight(kGh);
-        HTMLLine line;
-        line.height = g;
-        line.offsetValue = ctx.carriedOffset;
-        // A line starts without the blanks around the rest of the text.
-        remaining.truncate(HTMLLengthWithoutTrailingBlanks(remaining));
-        pos = std::min(remaining.size(), pos + HTMLLeadingBlanks(QStringView(remaining).mid(pos)));
-
-        const qsizetype before = pos;
-        ctx.collectPlainText = true;
-        const QString markup = RenderHTMLLine(ctx, measureState, line, remaining, pos,
-                                              HTMLLineMode::Measure, lineRect, false);
-        if (pos == before && pos < remaining.size())
-            ++pos; // every line takes something; never loop on the same text
-        measureState.font = canvas.font();
-
-        line.height = sat(static_cast<long long>(line.height) + lineSpacing);
-        CanvasRect drawRect = lineRect;
-        const long long free = static_cast<long long>(drawRect.right) - drawRect.left - line.width;
-        if (ctx.alignment == HTMLAlignment::Right) {
-            if (static_cast<long long>(lineRect.right) - line.width > drawRect.left)
-                drawRect.left = sat(static_cast<long long>(drawRect.right) - line.width);
-        } else if (ctx.alignment == HTMLAlignment::Center) {
-            if (free > 0)
-                drawRect.left = sat(drawRect.left + free / 2);
-        }
-        drawRect.left = sat(static_cast<long long>(drawRect.left) + ctx.indent);
-        const long long advance =
-            static_cast<long long>(line.height) + line.subscriptExtra + line.superscriptExtra;
-        drawRect.bottom = sat(lineRect.top + advance);
-
-        // When only measuring with the probe above the text, the second
-        // pass could find no anchor and would repeat the first pass's widths.
-        if (!params.measureOnly || params.probeY >= rect.top) {
-            canvas.setFont(drawState.font);
-            line.offsetValue = ctx.carriedOffset;
-            qsizetype markupPos = 0;
-            ctx.collectPlainText = false;
-            RenderHTMLLine(ctx, drawState, line, markup, markupPos,
-                           params.measureOnly ? HTMLLineMode::Measure : HTMLLineMode::Draw,
-                           drawRect, true);
-            drawState.font = canvas.font();
-        }
-
-        if (line.textHit) {
-            const long long h = canvas.textHeight(kGh);
-            const long long bottom = static_cast<long long>(drawRect.bottom) - line.imageRaise;
-            if (params.probeY > bottom - h && params.probeY < bottom)
-                hit = true;
-        }
-        if (line.pictureHit)
-            hit = true;
-        ctx.carriedOffset = line.offsetValue;
-
-        lineRect.top = sat(lineRect.top + advance);
-        result.height = sat(result.height + advance);
-        if (static_cast<long long>(lineRect.top) + g > rect.bottom)
-            break;
-    }
-
-    canvas.flush();
-    result.anchorCount = std::max(measureState.anchorCounter, drawState.anchorCounter);
-    canvas.setFont(ctx.baseFont);
-    if (result.height == 0)
-        result.height = canvas.textHeight(kGh);
-    if (entryBrushClear)
-        canvas.setBrushColor(clNone);
-    else
-        canvas.setBrushColor(entryBrush);
-    canvas.setPenColor(entryPen);
-    canvas.setPenWidth(entryPenWidth);
+    SavedCanvas saved(canvas);
+    TextLayout layout(canvas, text, rect, params, result);
+    const bool hit = layout.run(saved.brush());
+    saved.restore();
     return hit;
 }

@@ -28,6 +28,10 @@ struct HTMLRenderParams {
     bool wordWrap = true;
     // Nothing is drawn; both passes measure (sizing and hit testing).
     bool measureOnly = false;
+    // Pictures missing from the cache are read from their source; when
+    // false they are left out (a label reads them when its layout changes,
+    // not while painting).
+    bool loadPictures = true;
 };
 
 struct HTMLRenderResult {

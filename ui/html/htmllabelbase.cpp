@@ -35,8 +35,7 @@ HTMLLabelBase::HTMLLabelBase(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
     m_lines.setOnChange([this] { TextChanged(); });
-    if (parent)
-        parent->installEventFilter(this);
+    followParent(parent);
 }
 
 HTMLLabelBase::~HTMLLabelBase()
@@ -80,7 +79,7 @@ void HTMLLabelBase::setFontColor(TColor color)
 
 void HTMLLabelBase::fontChanged()
 {
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setColor(TColor color)
@@ -123,7 +122,7 @@ void HTMLLabelBase::setImages(ImageList *images)
 
 void HTMLLabelBase::imagesChanged()
 {
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setPictureContainer(TPictureContainer *container)
@@ -134,10 +133,10 @@ void HTMLLabelBase::setPictureContainer(TPictureContainer *container)
         disconnect(m_container, nullptr, this, nullptr);
     m_container = container;
     if (container) {
-        connect(container, &TPictureContainer::changed, this, qOverload<>(&QWidget::update));
-        connect(container, &QObject::destroyed, this, qOverload<>(&QWidget::update));
+        connect(container, &TPictureContainer::changed, this, &HTMLLabelBase::relayout);
+        connect(container, &QObject::destroyed, this, &HTMLLabelBase::relayout);
     }
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setGradientType(LabelGradient type)
@@ -169,7 +168,7 @@ void HTMLLabelBase::setBevelInner(LabelBevel bevel)
     if (m_bevelInner == bevel)
         return;
     m_bevelInner = bevel;
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setBevelOuter(LabelBevel bevel)
@@ -177,7 +176,7 @@ void HTMLLabelBase::setBevelOuter(LabelBevel bevel)
     if (m_bevelOuter == bevel)
         return;
     m_bevelOuter = bevel;
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setBevelWidth(int width)
@@ -186,7 +185,7 @@ void HTMLLabelBase::setBevelWidth(int width)
     if (m_bevelWidth == width)
         return;
     m_bevelWidth = width;
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setBorderWidth(int width)
@@ -195,7 +194,7 @@ void HTMLLabelBase::setBorderWidth(int width)
     if (m_borderWidth == width)
         return;
     m_borderWidth = width;
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setBorderStyle(LabelBorder style)
@@ -203,7 +202,7 @@ void HTMLLabelBase::setBorderStyle(LabelBorder style)
     if (m_borderStyle == style)
         return;
     m_borderStyle = style;
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setBorderColor(TColor color)
@@ -224,7 +223,7 @@ void HTMLLabelBase::setAutoSizing(bool autoSizing)
         else if (m_align == alTop || m_align == alBottom)
             resize(width(), 6);
     }
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setAutoSizeType(LabelAutoSize type)
@@ -238,7 +237,7 @@ void HTMLLabelBase::setVAlignment(LabelVAlign alignment)
     if (m_vAlignment == alignment)
         return;
     m_vAlignment = alignment;
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setEllipsis(bool ellipsis)
@@ -246,7 +245,7 @@ void HTMLLabelBase::setEllipsis(bool ellipsis)
     if (m_ellipsis == ellipsis)
         return;
     m_ellipsis = ellipsis;
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setLineSpacing(int spacing)
@@ -254,7 +253,7 @@ void HTMLLabelBase::setLineSpacing(int spacing)
     if (m_lineSpacing == spacing)
         return;
     m_lineSpacing = spacing;
-    update();
+    relayout();
 }
 
 void HTMLLabelBase::setShadowColor(TColor color)
@@ -279,6 +278,8 @@ void HTMLLabelBase::setAlign(LabelAlign align)
     placeInParent();
     if (m_autoSizing)
         setAutoSizing(true);
+    else
+        relayout();
 }
 
 // Docks the label against its parent's client area.
@@ -308,6 +309,19 @@ void HTMLLabelBase::placeInParent()
         setGeometry(0, 0, pw, ph);
         break;
     }
+}
+
+// Docking follows the size of the parent the label is on now, and of no
+// earlier one.
+void HTMLLabelBase::followParent(QWidget *parent)
+{
+    if (m_followedParent == parent)
+        return;
+    if (m_followedParent)
+        m_followedParent->removeEventFilter(this);
+    m_followedParent = parent;
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 bool HTMLLabelBase::eventFilter(QObject *watched, QEvent *e)
@@ -351,13 +365,40 @@ void HTMLLabelBase::AnchorClick(const QString &anchor)
 void HTMLLabelBase::TextChanged()
 {
     m_cache.clearPictures();
+    relayout();
+}
+
+void HTMLLabelBase::relayout()
+{
+    m_hitLayoutValid = false;
+    // Sizing the label to its text comes back here through the resize.
+    if (!m_relayingOut) {
+        m_relayingOut = true;
+        layoutText();
+        m_relayingOut = false;
+    }
     update();
+}
+
+void HTMLLabelBase::layoutText()
+{
+    PainterCanvas canvas;
+    prepareMeasuring(canvas);
+    HTMLRenderResult size;
+    PaintHTML(canvas, GetDisplayText(), textArea(), measuringParams(), size);
+    storeTextSize(size);
+}
+
+void HTMLLabelBase::resizeEvent(QResizeEvent *e)
+{
+    relayout();
+    QWidget::resizeEvent(e);
 }
 
 bool HTMLLabelBase::PaintHTML(Canvas &canvas, const QString &text, const CanvasRect &rect,
                               HTMLRenderParams params, HTMLRenderResult &result)
 {
-    params.lineSpacing = m_lineSpacing;
+    params.lineSpacing = renderLineSpacing();
     params.pictureContainer = m_container;
     params.pictureCache = &m_cache;
     params.images = m_images;
@@ -378,6 +419,22 @@ QPoint HTMLLabelBase::probePoint() const
     return mapFromGlobal(QCursor::pos());
 }
 
+void HTMLLabelBase::prepareMeasuring(Canvas &canvas) const
+{
+    canvas.setFont(Font());
+    canvas.setBrushColor(m_color);
+}
+
+HTMLRenderParams HTMLLabelBase::measuringParams() const
+{
+    HTMLRenderParams p = drawingParams();
+    p.probeX = kFarAway;
+    p.probeY = kFarAway;
+    p.measureOnly = true;
+    p.loadPictures = true;
+    return p;
+}
+
 HTMLRenderParams HTMLLabelBase::drawingParams() const
 {
     HTMLRenderParams p;
@@ -391,7 +448,37 @@ HTMLRenderParams HTMLLabelBase::drawingParams() const
     p.hoverTextColor = m_hoverFontColor;
     p.shadowColor = m_shadowColor;
     p.shadowOffset = m_shadowOffset;
+    p.loadPictures = false;
     return p;
+}
+
+HTMLLabelBase::FrameInsets HTMLLabelBase::frameInsets() const
+{
+    FrameInsets f;
+    if (m_bevelOuter != bvNone)
+        f.outerBevel = m_bevelWidth;
+    f.border = m_borderWidth;
+    if (m_bevelInner != bvNone)
+        f.innerBevel = m_bevelWidth;
+    if (m_bevelInner != bvNone || m_bevelOuter != bvNone)
+        f.bevelMargin = m_bevelWidth;
+    if (m_borderStyle == bsSingle)
+        f.borderLine = (m_borderWidth + 1) / 2;
+    return f;
+}
+
+CanvasRect HTMLLabelBase::textArea() const
+{
+    const FrameInsets f = frameInsets();
+    return shrunk({0, 0, width(), height()},
+                  f.outerBevel + f.border + f.innerBevel + f.bevelMargin + f.borderLine);
+}
+
+// The hit test leaves out the bevels themselves and the border line.
+CanvasRect HTMLLabelBase::hitTestArea() const
+{
+    const FrameInsets f = frameInsets();
+    return shrunk({0, 0, width(), height()}, f.bevelMargin + f.border);
 }
 
 CanvasRect HTMLLabelBase::paintFrame(Canvas &canvas)
@@ -419,59 +506,41 @@ CanvasRect HTMLLabelBase::paintFrame(Canvas &canvas)
     }
     canvas.setFont(Font());
 
+    const FrameInsets f = frameInsets();
     CanvasRect r = client;
-    auto bevel = [&](LabelBevel kind) {
-        if (kind == bvNone || m_bevelWidth <= 0)
+    auto bevel = [&](LabelBevel kind, int w) {
+        if (w <= 0)
             return;
         const TColor topLeft = kind == bvLowered ? clBtnShadow : clBtnHighlight;
         const TColor bottomRight = kind == bvLowered ? clBtnHighlight : clBtnShadow;
-        const int w = m_bevelWidth;
         canvas.fillSolid({r.left, r.top, r.right, r.top + w}, topLeft);
         canvas.fillSolid({r.left, r.top, r.left + w, r.bottom}, topLeft);
         canvas.fillSolid({r.left, r.bottom - w, r.right, r.bottom}, bottomRight);
         canvas.fillSolid({r.right - w, r.top, r.right, r.bottom}, bottomRight);
         r = shrunk(r, w);
     };
-    bevel(m_bevelOuter);
-    if (m_borderWidth > 0) {
-        const CanvasRect inner = shrunk(r, m_borderWidth);
+    bevel(m_bevelOuter, f.outerBevel);
+    if (f.border > 0) {
+        const CanvasRect inner = shrunk(r, f.border);
         fillRing(canvas, r, inner, m_color);
         r = inner;
     }
-    bevel(m_bevelInner);
-    const bool single = m_borderStyle == bsSingle;
-    if (single && m_borderWidth > 0 && m_borderColor != clNone)
-        fillRing(canvas, shrunk(r, -m_borderWidth), r, m_borderColor);
-    if (m_bevelInner != bvNone || m_bevelOuter != bvNone)
-        r = shrunk(r, m_bevelWidth);
-    if (single)
-        r = shrunk(r, (m_borderWidth + 1) / 2);
-    return r;
+    bevel(m_bevelInner, f.innerBevel);
+    if (m_borderStyle == bsSingle && f.border > 0 && m_borderColor != clNone)
+        fillRing(canvas, shrunk(r, -f.border), r, m_borderColor);
+    return shrunk(r, f.bevelMargin + f.borderLine);
 }
 
-bool HTMLLabelBase::HitTest(int x, int y, QString &anchor, CanvasRect *hoverRect)
+CanvasRect HTMLLabelBase::hitLayoutRect()
 {
-    CanvasRect r{0, 0, width(), height()};
-    if (m_bevelInner != bvNone || m_bevelOuter != bvNone)
-        r = shrunk(r, m_bevelWidth);
-    r = shrunk(r, m_borderWidth);
-    PainterCanvas canvas;
-    canvas.setFont(Font());
-    canvas.setBrushColor(m_color);
-    const QString text = GetDisplayText();
-
-    HTMLRenderParams p;
-    p.probeX = kFarAway;
-    p.probeY = kFarAway;
-    p.hoverAnchor = m_hoverAnchor;
-    p.hoverStyling = m_hover;
-    p.linkColor = clWhite;
-    p.shadowColor = m_shadowColor;
-    p.shadowOffset = m_shadowOffset;
-    p.measureOnly = true;
+    if (m_hitLayoutValid)
+        return m_hitLayout;
+    CanvasRect r = hitTestArea();
     if (m_vAlignment != tvaTop) {
+        PainterCanvas canvas;
+        prepareMeasuring(canvas);
         HTMLRenderResult sized;
-        PaintHTML(canvas, text, r, p, sized);
+        PaintHTML(canvas, GetDisplayText(), r, measuringParams(), sized);
         if (sized.height < height()) {
             if (m_vAlignment == tvaCenter)
                 r.top += (r.bottom - r.top - sized.height) / 2;
@@ -479,11 +548,27 @@ bool HTMLLabelBase::HitTest(int x, int y, QString &anchor, CanvasRect *hoverRect
                 r.top = r.bottom - sized.height;
         }
     }
+    m_hitLayout = r;
+    m_hitLayoutValid = true;
+    return r;
+}
+
+bool HTMLLabelBase::HitTest(int x, int y, QString &anchor, CanvasRect *hoverRect)
+{
+    const CanvasRect r = hitLayoutRect();
+    PainterCanvas canvas;
+    prepareMeasuring(canvas);
+
+    HTMLRenderParams p = measuringParams();
     p.probeX = x;
     p.probeY = y;
+    p.linkColor = clWhite;
+    p.hoverBackground = clNone;
+    p.hoverTextColor = clNone;
+    p.loadPictures = false;
     HTMLRenderResult result;
     result.hoverRect = m_hoverRect;
-    const bool over = PaintHTML(canvas, text, r, p, result);
+    const bool over = PaintHTML(canvas, GetDisplayText(), r, p, result);
     m_hoverAnchor = result.mouseAnchor;
     if (hoverRect)
         *hoverRect = result.hoverRect;
@@ -601,9 +686,8 @@ void HTMLLabelBase::changeEvent(QEvent *e)
 
 bool HTMLLabelBase::event(QEvent *e)
 {
-    if (e->type() == QEvent::ParentChange && parentWidget()) {
-        // Docking follows the new parent's size.
-        parentWidget()->installEventFilter(this);
+    if (e->type() == QEvent::ParentChange) {
+        followParent(parentWidget());
         placeInParent();
     }
     if (e->type() != QEvent::ToolTip)

@@ -113,7 +113,7 @@ public:
     // The string to render.
     virtual QString GetDisplayText();
     virtual void AnchorClick(const QString &anchor);
-    // Repaints after a change of the text.
+    // Lays the text out again and repaints after a change of the text.
     virtual void TextChanged();
     // Renders the text with the label's own settings filled in (line spacing,
     // pictures, wrapping).
@@ -144,11 +144,34 @@ protected:
     void setHintShowFull(bool full) { m_hintShowFull = full; }
     void setHTMLHint(bool html) { m_htmlHint = html; }
 
+    // How far each frame reaches into the label, outermost first.
+    struct FrameInsets {
+        int outerBevel = 0;
+        int border = 0;
+        int innerBevel = 0;
+        int bevelMargin = 0; // once more the bevel width when any bevel is set
+        int borderLine = 0;  // the half of a single border line inside the text area
+    };
+    FrameInsets frameInsets() const;
+    // The rectangle the text is drawn in, and the one the hit test lays it out in.
+    CanvasRect textArea() const;
+    CanvasRect hitTestArea() const;
     // Background, line gradients, bevels and borders; returns the rectangle
     // left for the text.
     CanvasRect paintFrame(Canvas &canvas);
     // The drawing inputs the appearance asks for, with the mouse as probe.
     HTMLRenderParams drawingParams() const;
+    // The same inputs for measuring: nothing under a probe.
+    HTMLRenderParams measuringParams() const;
+    // A canvas that only measures, with the label's font and colour.
+    void prepareMeasuring(Canvas &canvas) const;
+    // Line spacing the text is rendered with.
+    virtual int renderLineSpacing() const { return m_lineSpacing; }
+    // Something the layout depends on changed: lay the text out again (and
+    // size the label), then repaint. Painting only draws the last layout.
+    void relayout();
+    // The label's own part of the layout; the base keeps the text's size.
+    virtual void layoutText();
     // Mouse position in client coordinates, or far away when it is elsewhere.
     QPoint probePoint() const;
     // Invalidates a rectangle of the label so that the parent repaints behind it.
@@ -168,6 +191,7 @@ protected:
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
     void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 
     TextLines m_lines;
@@ -214,4 +238,13 @@ protected:
 
 private:
     void placeInParent();
+    void followParent(QWidget *parent);
+    // Where the hit test lays the text out: the hit-test area, moved down
+    // for centred and bottom alignment. Kept until the layout changes.
+    CanvasRect hitLayoutRect();
+
+    QPointer<QWidget> m_followedParent;
+    bool m_hitLayoutValid = false;
+    CanvasRect m_hitLayout;
+    bool m_relayingOut = false;
 };

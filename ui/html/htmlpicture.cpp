@@ -275,6 +275,26 @@ QImage SystemIconImage(const QString &path, bool large)
     return img;
 }
 
+namespace {
+
+THTMLPicture *loadIntoCache(THTMLPictureCache &cache, const QString &url)
+{
+    THTMLPicture *pic = cache.addPicture();
+    pic->setUrl(url);
+    pic->setAsynchronous(false);
+    if (url.startsWith(QLatin1StringView("RES://"), Qt::CaseInsensitive)) {
+        QFile resource(QStringLiteral(":/") + url.mid(6));
+        if (resource.open(QIODevice::ReadOnly))
+            pic->loadFromDevice(resource);
+    } else if (url.startsWith(QLatin1StringView("FILE://"), Qt::CaseInsensitive)) {
+        pic->loadFromFile(url.mid(7));
+    }
+    // Any other scheme is only recorded: nothing is ever downloaded.
+    return pic;
+}
+
+} // namespace
+
 HTMLResolvedPicture ResolveHTMLPicture(const QString &source, const HTMLPictureSources &sources)
 {
     HTMLResolvedPicture r;
@@ -317,20 +337,9 @@ HTMLResolvedPicture ResolveHTMLPicture(const QString &source, const HTMLPictureS
 
     if (value.contains(QLatin1StringView("://")) && sources.cache) {
         THTMLPicture *pic = sources.cache->findPicture(value);
-        if (!pic) {
-            pic = sources.cache->addPicture();
-            pic->setUrl(value);
-            pic->setAsynchronous(false);
-            if (value.startsWith(QLatin1StringView("RES://"), Qt::CaseInsensitive)) {
-                QFile resource(QStringLiteral(":/") + value.mid(6));
-                if (resource.open(QIODevice::ReadOnly))
-                    pic->loadFromDevice(resource);
-            } else if (value.startsWith(QLatin1StringView("FILE://"), Qt::CaseInsensitive)) {
-                pic->loadFromFile(value.mid(7));
-            }
-            // Any other scheme is only recorded: nothing is ever downloaded.
-        }
-        if (!pic->isEmpty()) {
+        if (!pic && sources.loadMissing)
+            pic = loadIntoCache(*sources.cache, value);
+        if (pic && !pic->isEmpty()) {
             r = {};
             r.kind = HTMLResolvedPicture::Picture;
             r.picture = pic;

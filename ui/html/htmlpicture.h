@@ -132,6 +132,8 @@ struct HTMLPictureSources {
     TPictureContainer *container = nullptr;
     THTMLPictureCache *cache = nullptr;
     ImageList *images = nullptr;
+    // A URL missing from the cache is read; otherwise it resolves to nothing.
+    bool loadMissing = true;
 };
 
 // What a picture source (the value of IMG SRC or a BODY picture attribute)
