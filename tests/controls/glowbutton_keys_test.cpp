@@ -63,6 +63,31 @@ protected:
     std::vector<std::unique_ptr<QSignalSpy>> spies;
 };
 
+// One watcher of the application's focus serves every button; each button
+// answers only to the focus of its own window.
+TEST_F(GlowButtonKeys, DefaultFollowsTheFocusOfItsOwnWindowOnly)
+{
+    QWidget other;
+    other.resize(200, 100);
+    auto *there = new TAdvGlowButton(&other);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    there->setFocus();
+    EXPECT_TRUE(there->isDefaultActive());
+    EXPECT_TRUE(ok->isDefaultActive()) << "another window's focus leaves this one alone";
+
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    run->setFocus();
+    EXPECT_TRUE(run->isDefaultActive());
+    EXPECT_FALSE(ok->isDefaultActive());
+    EXPECT_TRUE(there->isDefaultActive());
+    edit->setFocus();
+    EXPECT_FALSE(run->isDefaultActive());
+    EXPECT_TRUE(ok->isDefaultActive()) << "back to the Default button";
+}
+
 TEST_F(GlowButtonKeys, DialogKeysClickTheRightButtonOnce)
 {
     struct Case {
