@@ -10,15 +10,6 @@ namespace {
 const QString OpenDatabaseText =
     QStringLiteral("Cannot perform this operation on an open database");
 
-const QByteArray *findParam(const engine::ParamList &params, const QByteArray &name)
-{
-    for (const auto &p : params) {
-        if (qstricmp(p.first.constData(), name.constData()) == 0)
-            return &p.second;
-    }
-    return nullptr;
-}
-
 // iconv's name for a connection character set.
 QByteArray iconvName(const QByteArray &charset)
 {
@@ -191,6 +182,10 @@ void TDatabase::doConnect()
         return;
     if (m_databaseName.isEmpty())
         raise(QStringLiteral("Database name missing"));
+    // A name the engine cannot be given exactly could match another alias.
+    if (m_driverName.isEmpty() && !fitsCp1250(m_aliasName))
+        raise(
+            QStringLiteral("Alias name '%1' cannot be written in code page 1250").arg(m_aliasName));
     attachToSession();
     TSession *session = m_session;
     session->startSession();
@@ -226,7 +221,7 @@ void TDatabase::doConnect()
 
     // The password, and the session alias that carries this object's own values.
     QString password;
-    if (findParam(aliasParams, "USER NAME") || byDriver) {
+    if (engine::findParam(aliasParams, "USER NAME") || byDriver) {
         if (m_loginPrompt && OnLogin) {
             TStringList login(m_params.lines());
             OnLogin(*this, login);
@@ -262,7 +257,8 @@ void TDatabase::doConnect()
         // Nothing to register: the open below fails with the engine's error.
         openName = aliasName;
     } else if (byDriver || m_databaseName != aliasName || overrides) {
-        Check(engine::addAlias(sh, toCp1250(m_databaseName), driverType, merged));
+        Check(engine::addAlias(sh, toCp1250(m_databaseName), driverType, merged,
+                               toCp1250(aliasName)));
         m_sessionAlias = m_databaseName;
     }
 
