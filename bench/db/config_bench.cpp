@@ -11,8 +11,7 @@ namespace {
 QByteArray sectionText(int i)
 {
     const QByteArray n = QByteArray::number(i).rightJustified(5, '0');
-    return "[HOTEL" + n + "]\nDRIVER=FIREBIRD\nSERVER NAME=data/h" + n +
-           ".fdb\nUSER NAME=SYSDBA\nLANGDRIVER=WIN1250\nSQL DIALECT=1\n";
+    return "[HOTEL" + n + "]\nSERVER NAME=h" + n + ".fdb\nUSER NAME=SYSDBA\nSQL DIALECT=1\n";
 }
 
 // A dbengine.ini of that many alias sections, named by DBENGINE_INI.

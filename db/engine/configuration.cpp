@@ -75,27 +75,27 @@ Alias aliasOf(const ProfileSection &section)
 // engine open another database than the one asked for.
 ConfigurationProblem checkNames(const QList<ProfileSection> &sections, Configuration &c)
 {
-    ConfigurationProblem problem;
+    ConfigurationProblem unwritable{Kind::NameNotCp1250, {}, {}, 0};
+    ConfigurationProblem collision;
     QHash<QString, QString> seen; // folded name to the name as written
     for (const ProfileSection &section : sections) {
         if (isEngineSection(section.name))
             continue;
         if (!fitsCp1250(section.name)) {
-            problem.kind = Kind::NameNotCp1250;
-            problem.names.append(section.name);
+            unwritable.names.append(section.name);
             continue;
         }
         const QString key = section.name.toCaseFolded();
         const auto other = seen.constFind(key);
-        if (other != seen.constEnd() && problem.kind == Kind::None) {
-            problem.kind = Kind::NamesCollide;
-            problem.names = QStringList{*other, section.name};
+        if (other != seen.constEnd() && collision.kind == Kind::None) {
+            collision.kind = Kind::NamesCollide;
+            collision.names = QStringList{*other, section.name};
         }
         seen.insert(key, section.name);
         c.index.insert(key, c.aliases.size());
         c.aliases.append(aliasOf(section));
     }
-    return problem;
+    return unwritable.names.isEmpty() ? collision : unwritable;
 }
 
 void fail(Configuration &c, ConfigurationProblem problem)

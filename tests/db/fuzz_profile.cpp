@@ -60,9 +60,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     file.write(bytes);
     file.close();
     const engine::ConfigurationProblem problem = engine::configurationProblem();
+    using Kind = engine::ConfigurationProblem::Kind;
     for (const QString &name : problem.names) {
-        if (problem.kind == engine::ConfigurationProblem::Kind::NameNotCp1250)
+        if (problem.kind == Kind::NameNotCp1250)
             require(!fitsCp1250(name));
+    }
+    if (problem.kind == Kind::NamesCollide) {
+        require(problem.names.size() == 2);
+        require(problem.names[0].toCaseFolded() == problem.names[1].toCaseFolded());
     }
     const Profile profile = readProfile(file.fileName());
     require(profile.status == BoundedFile::Status::Read);
