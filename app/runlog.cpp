@@ -5,6 +5,78 @@
 #include "platform/regional.h"
 
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString reasonOf(int error)
+{
+    switch (error) {
+    case ELOOP:
+        return QStringLiteral("je to symbolický odkaz");
+    case EISDIR:
+        return QStringLiteral("je to složka");
+    case ENXIO:
+    case EWOULDBLOCK:
+        return QStringLiteral("není to obyčejný soubor");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("přístup odepřen");
+    case EROFS:
+        return QStringLiteral("disk je jen pro čtení");
+    case ENOSPC:
+        return QStringLiteral("disk je plný");
+    default:
+        return QStringLiteral("chyba systému: %1").arg(QString::fromLocal8Bit(strerror(error)));
+    }
+}
+
+bool failWith(QString *whyNot, const QString &reason)
+{
+    if (whyNot)
+        *whyNot = reason;
+    return false;
+}
+
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Without following a link and without waiting for a FIFO's reader; only a
+// regular file is kept open.
+int openForAppend(const QString &path, QString *whyNot)
+{
+    const int fd = ::open(
+        QFile::encodeName(path).constData(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        failWith(whyNot, reasonOf(errno));
+        return -1;
+    }
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        failWith(whyNot, reasonOf(ENXIO));
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
 
 QString RunLogPath()
 {
@@ -20,21 +92,37 @@ QString LogTimestamp(const QDateTime &localTime)
     return stamp;
 }
 
-bool AppendLogEntry(const QString &path, const QDateTime &localTime, const QString &message)
+bool AppendLogEntry(const QString &path, const QDateTime &localTime, const QString &message,
+                    QString *whyNot)
 {
     try {
         const QByteArray entry =
             toCp1250(QStringLiteral("%1 | %2").arg(LogTimestamp(localTime), message)) + "\r\n";
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        const int fd = openForAppend(path, whyNot);
+        if (fd < 0)
             return false;
-        if (file.write(entry) != entry.size())
-            return false;
-        if (!file.flush())
-            return false;
-        file.close();
-        return file.error() == QFileDevice::NoError;
+        const bool written = writeAll(fd, entry);
+        const int writeError = errno;
+        if (::close(fd) != 0 && written)
+            return failWith(whyNot, reasonOf(errno));
+        return written || failWith(whyNot, reasonOf(writeError));
     } catch (...) {
         return false;
     }
+}
+
+bool RunLogWriter::write(const QString &path, const QDateTime &localTime, const QString &message)
+{
+    QString whyNot;
+    if (AppendLogEntry(path, localTime, message, &whyNot))
+        return true;
+    if (whyNot.isEmpty())
+        whyNot = QStringLiteral("nedostatek paměti");
+    if (!m_lossReported && m_reportLoss) {
+        m_lossReported = true;
+        m_reportLoss(QStringLiteral("Do protokolu %1 nelze zapisovat (%2), jeho záznamy se "
+                                    "ztrácejí.")
+                         .arg(path, whyNot));
+    }
+    return false;
 }

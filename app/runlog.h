@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 
 // The run log KVTMG2022.log beside the executable: append-only code page 1250
 // text, one entry per write, each "timestamp | message" ended by CR LF.
@@ -15,7 +16,24 @@ QString RunLogPath();
 // the long time format; at midnight (00:00:00 to the second) the date alone.
 QString LogTimestamp(const QDateTime &localTime);
 
-// Appends one entry to the file at path, creating the file when missing; the
+// Appends one entry to the regular file at path, creating it when missing; the
 // file is opened and closed for this one entry so others can read it during a
-// run. False when anything failed; never throws.
-bool AppendLogEntry(const QString &path, const QDateTime &localTime, const QString &message);
+// run. A symbolic link, FIFO, device or folder in its place is never written
+// to, and opening never blocks. False when anything failed, with the reason in
+// Czech in whyNot when given; never throws.
+bool AppendLogEntry(const QString &path, const QDateTime &localTime, const QString &message,
+                    QString *whyNot = nullptr);
+
+// Writes entries and tells, once for its whole life, that entries are being
+// lost and why.
+class RunLogWriter {
+public:
+    using Reporter = std::function<void(const QString &)>;
+    explicit RunLogWriter(Reporter reportLoss) : m_reportLoss(std::move(reportLoss)) {}
+
+    bool write(const QString &path, const QDateTime &localTime, const QString &message);
+
+private:
+    Reporter m_reportLoss;
+    bool m_lossReported = false;
+};

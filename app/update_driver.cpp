@@ -1,5 +1,7 @@
 #include "app/update_driver.h"
 
+#include "app/configcheck.h"
+#include "app/headless.h"
 #include "app/notices.h"
 #include "app/runlog.h"
 #include "app/sqltext.h"
@@ -33,7 +35,8 @@ QDateTime Naive(const QDateTime &local)
 } // namespace
 
 UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
-    : o(objects), m_ui(ui), m_clock([] { return QDateTime::currentDateTime(); })
+    : o(objects), m_ui(ui), m_clock([] { return QDateTime::currentDateTime(); }),
+      m_log([](const QString &loss) { WriteToStandardError(loss); })
 {
 }
 
@@ -65,14 +68,14 @@ void UpdateDriver::ReadConfiguration()
 {
     const QString file = executableDir() + QStringLiteral("DIZ.ini");
     const QString section = QStringLiteral("Params");
-    o.Database1.setAliasName(
-        GetPrivateProfileString(section, QStringLiteral("Alias"), QStringLiteral("KVT"), file));
+    const Profile diz = readProfile(file);
+    o.Database1.setAliasName(diz.value(section, QStringLiteral("Alias"), QStringLiteral("KVT")));
     o.Database1.Params().setValue(
         QStringLiteral("USER NAME"),
-        GetPrivateProfileString(section, QStringLiteral("User"), QStringLiteral("SYSDBA"), file));
-    o.Database1.Params().setValue(QStringLiteral("PASSWORD"),
-                                  GetPrivateProfileString(section, QStringLiteral("Password"),
-                                                          QLatin1String(DefaultPassword), file));
+        diz.value(section, QStringLiteral("User"), QStringLiteral("SYSDBA")));
+    o.Database1.Params().setValue(
+        QStringLiteral("PASSWORD"),
+        diz.value(section, QStringLiteral("Password"), QLatin1String(DefaultPassword)));
 
     if (o.Database1.AliasName() != QLatin1String("KVT")) {
         // Line feed before carriage return, as the hotel's own tools write it.
@@ -82,6 +85,11 @@ void UpdateDriver::ReadConfiguration()
                               o.Database1.Params().Values(QStringLiteral("USER NAME")) + lineEnd +
                               QStringLiteral("Password = ") +
                               o.Database1.Params().Values(QStringLiteral("PASSWORD")));
+    }
+    const QStringList problems = ConfigurationProblems(file, diz, o.Database1.AliasName());
+    if (!problems.isEmpty()) {
+        RefuseConnections(o.Database1, ConfigurationProblemsText(problems));
+        m_ui.showPlainMessage(ConfigurationProblemsText(problems));
     }
 }
 
@@ -103,7 +111,7 @@ void UpdateDriver::ConnectDatabase()
 
 bool UpdateDriver::WriteLog(const QString &message)
 {
-    return AppendLogEntry(logFilePath(), now(), message);
+    return m_log.write(logFilePath(), now(), message);
 }
 
 void UpdateDriver::logEngineError(const EDBEngineError &error)

@@ -2,6 +2,7 @@
 
 #include "app/d08_objects.h"
 #include "app/operator.h"
+#include "app/runlog.h"
 
 #include <QDateTime>
 #include <QString>
@@ -40,7 +41,8 @@ public:
     void FormCreate();
     // Reads DIZ.ini beside the executable into Database1 (alias, user name,
     // password, with the built-in defaults) and shows the alias diagnostic when
-    // the alias is not exactly "KVT".
+    // the alias is not exactly "KVT". When DIZ.ini or the alias configuration
+    // cannot be trusted, says why and makes Database1 refuse to connect.
     void ReadConfiguration();
     // The connect step: opens Database1 and sets the status label to
     // "Database connect OK", or on any failure to "Database connect ERROR" and
@@ -50,7 +52,8 @@ public:
     // --- Run log and statement runner ---
 
     // One timestamped entry in the run log; false when it could not be
-    // written (the entry is then lost, nothing else happens).
+    // written (the entry is then lost; the first loss is told on standard
+    // error).
     bool WriteLog(const QString &message);
     // Logs and executes one statement on Q. An engine error is logged with its
     // reason and gives false; other errors propagate.
@@ -95,6 +98,7 @@ private:
     D08MainObjects &o;
     UpdateOperator &m_ui;
     Clock m_clock;
+    RunLogWriter m_log;
     Outcome m_outcome = Outcome::NotRun;
     int m_failedStatements = 0;
     QString m_validNumberText;

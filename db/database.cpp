@@ -12,15 +12,6 @@ namespace {
 const QString OpenDatabaseText =
     QStringLiteral("Cannot perform this operation on an open database");
 
-const QByteArray *findParam(const engine::ParamList &params, const QByteArray &name)
-{
-    for (const auto &p : params) {
-        if (qstricmp(p.first.constData(), name.constData()) == 0)
-            return &p.second;
-    }
-    return nullptr;
-}
-
 // iconv's name for a connection character set.
 QByteArray iconvName(const QByteArray &charset)
 {
@@ -254,6 +245,10 @@ void TDatabase::doConnect()
         return;
     if (m_databaseName.isEmpty())
         raise(QStringLiteral("Database name missing"));
+    // A name the engine cannot be given exactly could match another alias.
+    if (m_driverName.isEmpty() && !fitsCp1250(m_aliasName))
+        raise(
+            QStringLiteral("Alias name '%1' cannot be written in code page 1250").arg(m_aliasName));
     attachToSession();
     m_session->startSession();
     openUnderSessionLock();
@@ -297,7 +292,7 @@ TDatabase::AliasSettings TDatabase::resolveAlias(engine::SessionHandle session) 
 // Only an alias that logs in with a user name gets the password.
 QString TDatabase::loginPassword(const AliasSettings &alias)
 {
-    if (!alias.byDriver && !findParam(alias.params, "USER NAME"))
+    if (!alias.byDriver && !engine::findParam(alias.params, "USER NAME"))
         return {};
     if (m_loginPrompt && OnLogin) {
         TStringList login(m_params.lines());
@@ -317,7 +312,8 @@ QString TDatabase::registerSessionAlias(engine::SessionHandle session, const Ali
     const engine::ParamList merged =
         mergeParams(alias.params, m_params, alias.byDriver, &overrides);
     if (alias.byDriver || m_databaseName != alias.name || overrides) {
-        Check(engine::addAlias(session, toCp1250(m_databaseName), alias.driverType, merged));
+        Check(engine::addAlias(session, toCp1250(m_databaseName), alias.driverType, merged,
+                               toCp1250(alias.name)));
         m_sessionAlias = m_databaseName;
     }
     return m_databaseName;

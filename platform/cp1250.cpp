@@ -180,3 +180,11 @@ QString fromCp1250(const QByteArray &bytes)
 {
     return decodeText(bytes, Cp1250);
 }
+
+bool fitsCp1250(const QString &text)
+{
+    bool ascii = true;
+    for (QChar c : text)
+        ascii = ascii && c.unicode() < 0x80;
+    return ascii || fromCp1250(toCp1250(text)) == text;
+}

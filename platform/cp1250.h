@@ -9,6 +9,9 @@
 // the same value and back, so any byte string survives a round trip.
 QByteArray toCp1250(const QString &text);
 QString fromCp1250(const QByteArray &bytes);
+// True when toCp1250 loses nothing of text: every character has a byte of
+// its own.
+bool fitsCp1250(const QString &text);
 
 // Conversion for other 8-bit character sets, by iconv name ("CP1250", "UTF-8",
 // "ISO-8859-2"). Unknown names fall back to code page 1250.

@@ -2,20 +2,9 @@
 
 #include "platform/cp1250.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace {
-
-struct Line {
-    QString key;
-    QString value;
-};
-
-struct Section {
-    QString name;
-    QList<Line> lines;
-};
 
 QString decodeFile(const QByteArray &bytes)
 {
@@ -54,15 +43,13 @@ QString unquote(const QString &value)
     return value;
 }
 
-// The whole file as sections; nothing when it cannot be read.
-QList<Section> parse(const QString &fileName)
+} // namespace
+
+QList<ProfileSection> parseProfile(const QByteArray &bytes)
 {
-    QList<Section> sections;
-    QFile file(fileName);
-    if (fileName.isEmpty() || !file.open(QIODevice::ReadOnly))
-        return sections;
-    const QString text = decodeFile(file.readAll());
-    Section *current = nullptr;
+    QList<ProfileSection> sections;
+    const QString text = decodeFile(bytes);
+    ProfileSection *current = nullptr;
     for (QStringView raw : QStringView(text).tokenize(u'\n')) {
         if (raw.endsWith(u'\r'))
             raw.chop(1);
@@ -73,65 +60,65 @@ QList<Section> parse(const QString &fileName)
             qsizetype close = line.indexOf(u']');
             if (close < 0)
                 close = line.size();
-            sections.append(Section{trimBlanks(QStringView(line).mid(1, close - 1)), {}});
+            sections.append(ProfileSection{trimBlanks(QStringView(line).mid(1, close - 1)), {}});
             current = &sections.back();
             continue;
         }
         if (!current)
             continue;
         const qsizetype eq = line.indexOf(u'=');
-        Line entry;
         if (eq < 0) {
-            entry.key = line;
-        } else {
-            entry.key = trimBlanks(QStringView(line).left(eq));
-            entry.value =
-                unquote(trimBlanks(QStringView(line).mid(eq + 1))).left(ProfileValueMaxLength);
+            current->lines.append({line, QString()});
+            continue;
         }
-        current->lines.append(entry);
+        current->lines.append(
+            {trimBlanks(QStringView(line).left(eq)),
+             unquote(trimBlanks(QStringView(line).mid(eq + 1))).left(ProfileValueMaxLength)});
     }
     return sections;
 }
 
-const Section *findSection(const QList<Section> &sections, const QString &name)
+Profile readProfile(const QString &fileName)
 {
-    for (const Section &s : sections) {
+    const BoundedFile file = readBoundedFile(fileName);
+    Profile profile;
+    profile.status = file.status;
+    profile.error = file.error;
+    if (file.status == BoundedFile::Status::Read)
+        profile.sections = parseProfile(file.bytes);
+    return profile;
+}
+
+const ProfileSection *Profile::section(const QString &name) const
+{
+    for (const ProfileSection &s : sections) {
         if (s.name.compare(name, Qt::CaseInsensitive) == 0)
             return &s;
     }
     return nullptr;
 }
 
-} // namespace
-
-QString GetPrivateProfileString(const QString &section, const QString &key,
-                                const QString &defaultValue, const QString &fileName)
+QString Profile::value(const QString &sectionName, const QString &key,
+                       const QString &defaultValue) const
 {
-    const QList<Section> sections = parse(fileName);
-    if (const Section *s = findSection(sections, section)) {
-        for (const Line &line : s->lines) {
-            if (line.key.compare(key, Qt::CaseInsensitive) == 0)
-                return line.value;
+    if (const ProfileSection *s = section(sectionName)) {
+        for (const auto &line : s->lines) {
+            if (line.first.compare(key, Qt::CaseInsensitive) == 0)
+                return line.second;
         }
     }
     return defaultValue.left(ProfileValueMaxLength);
 }
 
-QStringList readProfileSectionNames(const QString &fileName)
+QString GetPrivateProfileString(const QString &section, const QString &key,
+                                const QString &defaultValue, const QString &fileName)
 {
-    QStringList names;
-    for (const Section &s : parse(fileName))
-        names.append(s.name);
-    return names;
+    return readProfile(fileName).value(section, key, defaultValue);
 }
 
-QList<QPair<QString, QString>> readProfileSection(const QString &section, const QString &fileName)
+ProfileLines readProfileSection(const QString &section, const QString &fileName)
 {
-    QList<QPair<QString, QString>> result;
-    const QList<Section> sections = parse(fileName);
-    if (const Section *s = findSection(sections, section)) {
-        for (const Line &line : s->lines)
-            result.append({line.key, line.value});
-    }
-    return result;
+    const Profile profile = readProfile(fileName);
+    const ProfileSection *s = profile.section(section);
+    return s ? s->lines : ProfileLines();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/boundedfile.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -11,18 +13,40 @@
 // one pair of matching enclosing quotes (" or '), and is cut to 2047 characters.
 // Nothing is split at commas and no escapes are read. Files are UTF-8 when they
 // carry a byte order mark or decode as valid UTF-8, code page 1250 otherwise.
+// Only a regular file of at most 1 MiB is read (see readBoundedFile).
+
+using ProfileLines = QList<QPair<QString, QString>>; // key, value in file order
+
+struct ProfileSection {
+    QString name;
+    ProfileLines lines;
+};
+
+// A whole profile file, read and parsed once.
+struct Profile {
+    BoundedFile::Status status = BoundedFile::Status::Missing;
+    int error = 0; // errno when Unreadable
+    QList<ProfileSection> sections;
+
+    // The first section of that name, or nullptr.
+    const ProfileSection *section(const QString &name) const;
+    // The value of key in section, or defaultValue when the file, the section
+    // or the key is missing.
+    QString value(const QString &section, const QString &key, const QString &defaultValue) const;
+};
+
+Profile readProfile(const QString &fileName);
+// The sections of a file's bytes.
+QList<ProfileSection> parseProfile(const QByteArray &bytes);
 
 // The value of key in section, or defaultValue when the file, the section or the
-// key is missing.
+// key is missing or the file cannot be read.
 QString GetPrivateProfileString(const QString &section, const QString &key,
                                 const QString &defaultValue, const QString &fileName);
 
-// Section names in file order; empty when the file is missing.
-QStringList readProfileSectionNames(const QString &fileName);
-
 // The key=value pairs of one section in file order (values read as above);
 // empty when the file or the section is missing.
-QList<QPair<QString, QString>> readProfileSection(const QString &section, const QString &fileName);
+ProfileLines readProfileSection(const QString &section, const QString &fileName);
 
 // Longest value the reader hands back.
 constexpr int ProfileValueMaxLength = 2047;

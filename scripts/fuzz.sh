@@ -20,6 +20,11 @@ targets+=(
   "params tests/db/params-corpus tests/db/params.dict 2048 20"
   "price tests/driver/price-corpus - 64 20"
 )
+# The profile reader (DIZ.ini, dbengine.ini) and the code page 1250 conversion.
+targets+=(
+  "profile tests/db/fuzz-profile-corpus - 8192 20"
+  "cp1250 tests/db/fuzz-cp1250-corpus - 4096 20"
+)
 
 selected=()
 for line in "${targets[@]}"; do

@@ -5,6 +5,7 @@
 
 #include "db/engine/engine.h"
 
+#include <QHash>
 #include <QString>
 
 namespace engine::config {
@@ -19,16 +20,26 @@ struct Configuration {
     QString file;   // empty when there is none
     QString folder; // the file's folder, with a trailing "/"
     QByteArray clientLibrary;
-    QList<Alias> aliases;
+    QList<Alias> aliases; // none while there is a problem
+    ConfigurationProblem problem;
+
+    // The alias of that name (code page 1250, matched ignoring case), or nullptr.
+    const Alias *find(const QByteArray &name) const;
+
+    QHash<QString, qsizetype> index; // case-folded name to position in aliases
 };
+
+using engine::findParam;
 
 constexpr const char *DefaultClientLibrary = "libfbclient.so.2";
 
-// Reads the file named by DBENGINE_INI, or dbengine.ini beside the executable.
-// A missing file gives no aliases and the default client library.
+// Reads the file named by DBENGINE_INI, or dbengine.ini beside the executable,
+// once. No dbengine.ini beside the executable gives no aliases and the default
+// client library.
 Configuration read();
 
-// The value of name among params (ignoring case), or nothing.
-const QByteArray *findParam(const ParamList &params, const QByteArray &name);
+// The problem in the engine's words, for an error entry; names that code page
+// 1250 cannot write appear with \uXXXX escapes.
+QByteArray describe(const ConfigurationProblem &problem);
 
 } // namespace engine::config

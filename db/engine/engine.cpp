@@ -22,6 +22,7 @@ struct SessionAlias {
     QByteArray name;
     QByteArray driver;
     ParamList params;
+    QByteArray configuredAs; // the alias the operator chose, for error texts
 };
 
 struct SessionObject {
@@ -455,12 +456,11 @@ std::optional<SessionAlias> findAlias(const SessionObject *session, const QByteA
     }
     if (session->scopes & ScopePersistent) {
         config::Configuration c = config::read();
-        for (const config::Alias &a : std::as_const(c.aliases)) {
-            if (qstricmp(a.name.constData(), name.constData()) == 0) {
-                if (configOut)
-                    *configOut = c;
-                return SessionAlias{a.name, a.driver, a.params};
-            }
+        if (const config::Alias *a = c.find(name)) {
+            const SessionAlias found{a->name, a->driver, a->params, {}};
+            if (configOut)
+                *configOut = std::move(c);
+            return found;
         }
     }
     return std::nullopt;
@@ -468,6 +468,11 @@ std::optional<SessionAlias> findAlias(const SessionObject *session, const QByteA
 
 Status unknownAlias(const QByteArray &name)
 {
+    const ConfigurationProblem problem = configurationProblem();
+    if (problem.kind != ConfigurationProblem::Kind::None) {
+        errors::add(status::BadConfiguration, 0, config::describe(problem));
+        return status::BadConfiguration;
+    }
     errors::add(status::UnknownAlias, 0, "Alias: " + name);
     return status::UnknownAlias;
 }
@@ -1029,7 +1034,7 @@ Status aliasNames(SessionHandle session, QList<QByteArray> *out)
 }
 
 Status addAlias(SessionHandle session, const QByteArray &name, const QByteArray &driverType,
-                const ParamList &params)
+                const ParamList &params, const QByteArray &configuredAs)
 {
     Lock lock(state().mutex);
     errors::clear();
@@ -1051,7 +1056,7 @@ Status addAlias(SessionHandle session, const QByteArray &name, const QByteArray 
         errors::add(status::UnknownDriver, 0, "Driver: " + driverType);
         return status::UnknownDriver;
     }
-    session->aliases.append(SessionAlias{name, driverType, params});
+    session->aliases.append(SessionAlias{name, driverType, params, configuredAs});
     return status::Ok;
 }
 
@@ -1103,7 +1108,8 @@ Status openDatabase(SessionHandle session, const QByteArray &name, const QByteAr
     }
     const QByteArray *server = config::findParam(alias->params, "SERVER NAME");
     if (!server || server->trimmed().isEmpty()) {
-        errors::add(status::NoServerName, 0, "Alias: " + name);
+        errors::add(status::NoServerName, 0,
+                    "Alias: " + (alias->configuredAs.isEmpty() ? name : alias->configuredAs));
         return status::NoServerName;
     }
     const QByteArray *user = config::findParam(alias->params, "USER NAME");

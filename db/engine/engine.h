@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -136,8 +137,9 @@ Status aliasScope(SessionHandle session, unsigned *scopes);
 Status aliasDescription(SessionHandle session, const QByteArray &alias, AliasDescription *out);
 Status aliasOpenParams(SessionHandle session, const QByteArray &alias, ParamList *out);
 Status aliasNames(SessionHandle session, QList<QByteArray> *out);
+// configuredAs: the alias a session alias stands in for, named by its errors.
 Status addAlias(SessionHandle session, const QByteArray &name, const QByteArray &driverType,
-                const ParamList &params);
+                const ParamList &params, const QByteArray &configuredAs = {});
 Status deleteAlias(SessionHandle session, const QByteArray &name);
 Status driverNames(QList<QByteArray> *out);
 
@@ -182,6 +184,29 @@ QList<ErrorEntry> lastWarnings();
 // Where the configuration comes from: the file named by DBENGINE_INI, or
 // dbengine.ini beside the executable.
 QString configurationFile();
+
+// What makes the configuration file unusable. While there is a problem no
+// alias of the file is found: a lookup fails with BadConfiguration, and no
+// other alias is ever taken in its place.
+struct ConfigurationProblem {
+    enum class Kind {
+        None,
+        FileMissing,    // DBENGINE_INI names a file that does not exist
+        NotRegularFile, // a folder, FIFO or device
+        TooLarge,       // more than 1 MiB
+        Unreadable,     // see error (errno)
+        NameNotCp1250,  // names: the sections that code page 1250 cannot write
+        NamesCollide,   // names: two sections that match the same alias
+    };
+    Kind kind = Kind::None;
+    QString file;
+    QStringList names;
+    int error = 0;
+};
+ConfigurationProblem configurationProblem();
+
+// The value of name among params (ignoring case), or nothing.
+const QByteArray *findParam(const ParamList &params, const QByteArray &name);
 
 // Handles of each kind currently open; for leak checks.
 struct HandleCounts {

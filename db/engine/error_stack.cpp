@@ -111,6 +111,8 @@ QByteArray statusText(Status s)
         return "Unknown database driver.";
     case status::NoServerName:
         return "The alias names no database (SERVER NAME).";
+    case status::BadConfiguration:
+        return "The alias configuration file cannot be used.";
     case status::ServerException:
         return "The database server raised an exception.";
     case status::NotInitialized:

@@ -38,6 +38,7 @@ constexpr Status UnknownAlias = 0x2C01;
 constexpr Status DuplicateAlias = 0x2C02;
 constexpr Status UnknownDriver = 0x2C03;
 constexpr Status NoServerName = 0x2C04;
+constexpr Status BadConfiguration = 0x2C05;
 
 // An exception raised by the server's own procedure code: the message says
 // everything, so generic texts stay out of it.

@@ -5,17 +5,6 @@
 
 namespace {
 
-template <typename E, typename F> E expectThrow(F &&f)
-{
-    try {
-        f();
-    } catch (const E &e) {
-        return e;
-    }
-    ADD_FAILURE() << "no exception";
-    return E(engine::status::ServerError);
-}
-
 template <typename F> QString messageOf(F &&f)
 {
     try {

@@ -20,6 +20,18 @@ inline void exec(const QString &sql, const QString &database = QStringLiteral("_
     q.ExecSQL();
 }
 
+// The error f throws; a test failure when it throws none.
+template <typename E, typename F> E expectThrow(F &&f)
+{
+    try {
+        f();
+    } catch (const E &e) {
+        return e;
+    }
+    ADD_FAILURE() << "no exception";
+    return E(engine::status::ServerError);
+}
+
 inline QString value(const QString &sql, const QString &database = QStringLiteral("_Main"))
 {
     TQuery q;

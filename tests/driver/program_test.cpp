@@ -5,10 +5,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace drivertest;
 
@@ -46,6 +48,8 @@ protected:
             env.remove(QString::fromLatin1(name));
         env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), site.dir());
+        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+            env.insert(it.key(), it.value());
         // For a sanitizer build of the program: its leak check belongs to the
         // in-process tests, and a wrapper's preloaded library comes first.
         env.insert(QStringLiteral("ASAN_OPTIONS"),
@@ -68,7 +72,21 @@ protected:
 
     QStringList log() const { return site.logEntries(); }
 
+    // One value from the database file beside the program, through a probe
+    // configuration of its own.
+    QString valueIn(const QString &databaseFile, const char *query)
+    {
+        const QString ini = site.filePath(QStringLiteral("probe.ini"));
+        site.writeFile(QStringLiteral("probe.ini"),
+                       "[KVT]\nSERVER NAME=" + QFile::encodeName(site.filePath(databaseFile)) +
+                           "\nUSER NAME=SYSDBA\nLANGDRIVER=WIN1250\nSQL DIALECT=1\n");
+        ScopedEnv env("DBENGINE_INI", QFile::encodeName(ini));
+        DbProbe db;
+        return db.value(QString::fromUtf8(query));
+    }
+
     DemoSite site;
+    QMap<QString, QString> extraEnvironment; // added to the program's environment
 };
 
 TEST_F(Program, UnattendedRunWritesTheCompleteLogAndEndsCleanly)
@@ -252,7 +270,11 @@ TEST_F(Program, RunGoesOnWhenTheLogCannotBeWritten)
     const Outcome outcome = run({QStringLiteral("auto")});
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
-    EXPECT_TRUE(outcome.errorOutput.trimmed().isEmpty()) << outcome.errorOutput.toStdString();
+    // Said once, not once for every entry lost.
+    EXPECT_EQ(outcome.errorOutput.count(QStringLiteral("Do protokolu ")), 1)
+        << outcome.errorOutput.toStdString();
+    EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("je to složka")))
+        << outcome.errorOutput.toStdString();
 
     ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
     DbProbe db;
@@ -286,6 +308,140 @@ TEST_F(Program, BeforeTheRepricingMomentUnderCzechSettings)
     EXPECT_EQ(db.value("select count(*) from REC_MM_REZDET where CisloRezervace = 6 and "
                        "CisloSluzby = 801 and Cena = 50"),
               "1");
+}
+
+TEST_F(Program, TheLogIsWrittenOnlyToARegularFileBesideTheProgram)
+{
+    const QString target = site.filePath(QStringLiteral("target.txt"));
+    site.writeFile(QStringLiteral("target.txt"), "untouched\n");
+    const QString absent = site.filePath(QStringLiteral("absent.txt"));
+    struct Case {
+        const char *title;
+        std::function<void()> make;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"link to a file", [&] { ASSERT_TRUE(QFile::link(target, site.logPath())); },
+         "symbolický odkaz"},
+        {"link to the database",
+         [&] { ASSERT_TRUE(QFile::link(site.databasePath(), site.logPath())); },
+         "symbolický odkaz"},
+        {"dangling link", [&] { ASSERT_TRUE(QFile::link(absent, site.logPath())); },
+         "symbolický odkaz"},
+        {"FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(site.logPath()), 0600), 0); },
+         "není to obyčejný soubor"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        QFile::remove(site.logPath());
+        c.make();
+        const Outcome outcome = run({QStringLiteral("auto")});
+        ASSERT_TRUE(outcome.finished) << "the program hung";
+        EXPECT_NE(outcome.exitCode, 3) << outcome.errorOutput.toStdString();
+        EXPECT_EQ(outcome.errorOutput.count(QStringLiteral("Do protokolu ")), 1)
+            << outcome.errorOutput.toStdString();
+        EXPECT_TRUE(outcome.errorOutput.contains(QString::fromUtf8(c.reason)))
+            << outcome.errorOutput.toStdString();
+        EXPECT_FALSE(QFile::exists(absent));
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), "untouched\n");
+    }
+    QFile::remove(site.logPath());
+    // The run went on: the database was updated and still opens.
+    EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"),
+                      "select count(*) from CISSLUZ where CisloSluzby = 801 and Cena = 50"),
+              "1");
+}
+
+TEST_F(Program, UntrustedConfigurationIsNamedAndNothingIsUpdated)
+{
+    QFile::remove(site.filePath(QStringLiteral("other.fdb")));
+    ASSERT_TRUE(QFile::copy(site.databasePath(), site.filePath(QStringLiteral("other.fdb"))));
+    auto diz = [&](const QByteArray &content) {
+        return [this, content] { site.writeFile(QStringLiteral("DIZ.ini"), content); };
+    };
+    auto engineIni = [&](const QByteArray &sections) {
+        return [this, sections] {
+            site.writeFile(QStringLiteral("dbengine.ini"),
+                           "[ENGINE]\nCLIENT LIBRARY=libfbclient.so.2\n" + sections);
+        };
+    };
+    const QByteArray other = "DRIVER=FIREBIRD\nSERVER NAME=other.fdb\nLANGDRIVER=WIN1250\n"
+                             "SQL DIALECT=1\nUSER NAME=SYSDBA\n";
+    const QByteArray hotel = "DRIVER=FIREBIRD\nSERVER NAME=kvt.fdb\nLANGDRIVER=WIN1250\n"
+                             "SQL DIALECT=1\nUSER NAME=SYSDBA\n";
+    const QString dizPath = site.filePath(QStringLiteral("DIZ.ini"));
+    struct Case {
+        const char *title;
+        QList<std::function<void()>> make;
+        QString environment; // DBENGINE_INI, when set
+        QStringList said;    // on standard error
+    };
+    const QList<Case> cases = {
+        {"names outside code page 1250",
+         {diz("[Params]\nAlias=Отель\n"), engineIni("[Ωμέγα]\n" + other + "[Отель]\n" + hotel)},
+         {},
+         {"Alias „Отель“ ze souboru DIZ.ini nelze zapsat ve znakové sadě Windows-1250.",
+          "názvy aliasů [Ωμέγα], [Отель] nelze zapsat"}},
+        {"names that collide",
+         {diz("[Params]\nAlias=HOTEL\n"), engineIni("[Hotel]\n" + other + "[HOTEL]\n" + hotel)},
+         {},
+         {"aliasy [Hotel] a [HOTEL] mají stejný název."}},
+        {"DIZ.ini is a FIFO",
+         {[&] { ASSERT_EQ(mkfifo(QFile::encodeName(dizPath), 0600), 0); }},
+         {},
+         {"není obyčejný soubor", dizPath}},
+        {"DIZ.ini links to /dev/zero",
+         {[&] { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dizPath)); }},
+         {},
+         {"není obyčejný soubor", dizPath}},
+        {"DIZ.ini over 1 MiB",
+         {diz("[Params]\nAlias=KVT\n" + QByteArray(1 << 20, ';'))},
+         {},
+         {"je větší než 1 MiB", dizPath}},
+        {"empty alias", {diz("[Params]\nAlias=\n")}, {}, {"klíč Alias prázdný"}},
+        {"DBENGINE_INI names no file",
+         {},
+         site.filePath(QStringLiteral("missing.ini")),
+         {site.filePath(QStringLiteral("missing.ini")), "DBENGINE_INI"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        QFile::remove(dizPath);
+        site.writeEngineConfig();
+        for (const auto &make : c.make)
+            make();
+        extraEnvironment.clear();
+        if (!c.environment.isEmpty())
+            extraEnvironment.insert(QStringLiteral("DBENGINE_INI"), c.environment);
+
+        const Outcome outcome = run({QStringLiteral("auto")});
+        ASSERT_TRUE(outcome.finished) << "the program hung";
+        EXPECT_EQ(outcome.exitCode, 3) << outcome.errorOutput.toStdString();
+        EXPECT_TRUE(outcome.errorOutput.contains(
+            QStringLiteral("Nastavení připojení k databázi je chybné")))
+            << outcome.errorOutput.toStdString();
+        for (const QString &text : c.said)
+            EXPECT_TRUE(outcome.errorOutput.contains(text)) << outcome.errorOutput.toStdString();
+        EXPECT_FALSE(outcome.errorOutput.contains(QStringLiteral("_Main")));
+    }
+    QFile::remove(dizPath);
+    // The run's first statement was never sent to either database.
+    for (const char *file : {"kvt.fdb", "other.fdb"})
+        EXPECT_EQ(valueIn(QString::fromLatin1(file), "select count(*) from TMP_1"), "0") << file;
+}
+
+TEST_F(Program, AMissingServerNameIsLoggedUnderTheConfiguredAlias)
+{
+    site.writeFile(QStringLiteral("dbengine.ini"),
+                   "[ENGINE]\nCLIENT LIBRARY=libfbclient.so.2\n[KVT]\nDRIVER=FIREBIRD\n");
+    const Outcome outcome = run({QStringLiteral("auto")});
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errorOutput.toStdString();
+    const QString entries = log().join(u'\n');
+    EXPECT_TRUE(entries.contains(QStringLiteral("\r\nAlias: KVT"))) << entries.toStdString();
+    EXPECT_FALSE(entries.contains(QStringLiteral("_Main"))) << entries.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/profile.h"
+
+#include <QString>
+#include <QStringList>
+
+class TDatabase;
+
+// The files that choose the database the run changes: DIZ.ini and the
+// engine's alias configuration. When either cannot be trusted, the program
+// says so and connects to nothing rather than to a database picked by
+// defaults or by a mangled name.
+
+// What is wrong, one Czech sentence each; empty when nothing is.
+// dizPath and diz: DIZ.ini as read; aliasName: the alias taken from it.
+QStringList ConfigurationProblems(const QString &dizPath, const Profile &diz,
+                                  const QString &aliasName);
+
+// The operator's message for the problems.
+QString ConfigurationProblemsText(const QStringList &problems);
+
+// Makes every attempt to open database fail with that message.
+void RefuseConnections(TDatabase &database, const QString &message);
