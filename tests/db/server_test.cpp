@@ -1,4 +1,6 @@
 #include "embedded_fixture.h"
+#include <QDir>
+#include <QFile>
 
 namespace {
 
