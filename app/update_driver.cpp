@@ -2,6 +2,7 @@
 
 #include "app/notices.h"
 #include "app/runlog.h"
+#include "app/sqldate.h"
 #include "app/sqltext.h"
 #include "app/unattended.h"
 #include "db/errors.h"
@@ -248,7 +249,9 @@ void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
 
 void UpdateDriver::SplitStaysAndAssignFees()
 {
-    const QString dateText = regional::formatShortDate(o.cutOverDate.date());
+    const QDate cutOver = o.cutOverDate.date();
+    const QString dateText = SplitCallDateText(cutOver, regional::formatShortDate(cutOver),
+                                               regional::current().shortDateFormat);
 
     TQuery &stays = o.QueryPobyty;
     stays.Close();

@@ -118,7 +118,7 @@ TEST_F(Program, UnattendedRunWritesTheCompleteLogAndEndsCleanly)
     for (int group : {1, 2, 13, 14, 16}) {
         expected << row + QString::number(group)
                  << QStringLiteral("EXEC SQL       | execute procedure "
-                                   "REC_DIZ_DeleniPobytu(%1,\"1 Jan 2022\")")
+                                   "REC_DIZ_DeleniPobytu(%1,\"01/01/22\")")
                         .arg(group);
     }
     // Reservations from the turn on, the new halves of the split stays among
@@ -135,9 +135,8 @@ TEST_F(Program, UnattendedRunWritesTheCompleteLogAndEndsCleanly)
              << "KONEC          | ";
     EXPECT_EQ(log(), expected);
 
-    // Every entry has the C locale's date and time.
-    const QRegularExpression stamp(
-        QStringLiteral("^\\d{1,2} [A-Z][a-z]{2} \\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+    // Every entry has the C library's C locale date and time.
+    const QRegularExpression stamp(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     for (const QString &s : site.logTimestamps())
         EXPECT_TRUE(stamp.match(s).hasMatch()) << s.toStdString();
 
