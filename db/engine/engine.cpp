@@ -42,6 +42,7 @@ struct DatabaseObject {
     bool readOnly = false;
     bool trimFixedText = false;
     bool keepWarnings = false;
+    int lockTimeout = 0; // seconds a statement waits for a locked row; 0: no limit
     std::set<StatementObject *> statements;
 };
 
@@ -289,12 +290,21 @@ Status startTransaction(StatementObject *st)
     if (st->tr)
         return status::Ok;
     NEED(isc_start_transaction);
-    const char tpb[] = {isc_tpb_version3,
-                        char(st->database->readOnly ? isc_tpb_read : isc_tpb_write),
-                        isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+    QByteArray tpb;
+    tpb += char(isc_tpb_version3);
+    tpb += char(st->database->readOnly ? isc_tpb_read : isc_tpb_write);
+    tpb += char(isc_tpb_read_committed);
+    tpb += char(isc_tpb_rec_version);
+    tpb += char(isc_tpb_wait);
+    if (const std::int32_t seconds = st->database->lockTimeout; seconds > 0) {
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(sizeof seconds);
+        tpb += QByteArray(reinterpret_cast<const char *>(&seconds), sizeof seconds);
+    }
     ISC_STATUS_ARRAY sv;
     if (client::isc_start_transaction.function(sv, &st->tr, 1, &st->database->db,
-                                               static_cast<unsigned short>(sizeof tpb), tpb)) {
+                                               static_cast<unsigned short>(tpb.size()),
+                                               tpb.constData())) {
         st->tr = 0;
         return firebirdFailure(sv);
     }
@@ -1176,6 +1186,16 @@ Status closeDatabase(DatabaseHandle database)
     if (!validDatabase(database))
         return invalid("database");
     return dropDatabase(database);
+}
+
+Status setLockTimeout(DatabaseHandle database, int seconds)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (!validDatabase(database))
+        return invalid("database");
+    database->lockTimeout = seconds > 0 ? seconds : 0;
+    return status::Ok;
 }
 
 Status languageDriver(DatabaseHandle database, QByteArray *charset)
