@@ -2,6 +2,7 @@
 
 #include "app/d08_main.h"
 #include "app/headless.h"
+#include "app/signal_watch.h"
 #include "app/unattended.h"
 #include "db/session.h"
 #include "platform/fonts.h"
@@ -31,12 +32,17 @@ int RunVelmora(int argc, char **argv)
 
     int status = 0;
     {
+        SignalWatch signalWatch;
         TFormD08Main form; // reads DIZ.ini
+        // The engine takes SIGINT and SIGTERM over when it starts.
+        form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };
+        form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });
         if (IsUnattendedCommandLine(arguments)) {
             setUnattended(true);
             form.FormShow();
             form.AdvGlowButton1Click();
-            status = UnattendedExitStatus(form.driver().lastOutcome());
+            status = signalWatch.pending() ? SignalWatch::exitStatus(signalWatch.pending())
+                                           : UnattendedExitStatus(form.driver().lastOutcome());
         } else if (IsHeadless()) {
             // A window nobody can see could never be closed.
             form.FormShow();
@@ -44,7 +50,11 @@ int RunVelmora(int argc, char **argv)
                 "Velmora DA Ruvaruvi 2022: není k dispozici obrazovka, okno nelze zobrazit. "
                 "Aktualizaci bez obsluhy spustíte s libovolným parametrem, např. velmora-da "
                 "auto."));
+        } else if (signalWatch.pending()) {
+            // Asked to end while the alias diagnostic was shown.
+            status = SignalWatch::exitStatus(signalWatch.pending());
         } else {
+            EndEventLoopOnSignal(signalWatch, [&form] { return form.runInProgress(); });
             form.show();
             status = app.exec();
         }

@@ -4,12 +4,16 @@
 #include "app/headless.h"
 #include "app/notices.h"
 #include "app/runlog.h"
+#include "app/signal_watch.h"
+#include "app/sqldate.h"
 #include "app/sqltext.h"
 #include "app/unattended.h"
 #include "db/errors.h"
 #include "platform/appdir.h"
 #include "platform/profile.h"
 #include "platform/regional.h"
+
+#include <QRegularExpression>
 
 using Input = UpdateOperator::Input;
 using Button = UpdateOperator::Button;
@@ -19,6 +23,22 @@ namespace {
 const QString kFailValue = QStringLiteral("~FAIL~");
 // 15 blanks and the bar: the label of the row entries and the unattended line.
 const QString kRowLabel = QStringLiteral("               | ");
+
+// Thrown at a pump when a signal asked the program to end.
+struct RunInterrupted {
+    int signal;
+};
+
+// One line for standard error: the connection's failure and its reason.
+QString ConnectFailureLine(const QString &reason)
+{
+    const QStringList lines =
+        reason.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    return QStringLiteral("Velmora DA Ruvaruvi 2022: Database connect ERROR, připojení k databázi "
+                          "se nezdařilo: %1")
+        .arg(lines.isEmpty() ? QStringLiteral("důvod není znám")
+                             : lines.join(QStringLiteral("; ")));
+}
 
 QDateTime CutOverDate()
 {
@@ -36,8 +56,14 @@ QDateTime Naive(const QDateTime &local)
 
 UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
     : o(objects), m_ui(ui), m_clock([] { return QDateTime::currentDateTime(); }),
-      m_log([](const QString &loss) { WriteToStandardError(loss); })
+      m_log([](const QString &loss) { WriteToStandardError(loss); }), m_lockWait(objects.Database1),
+      m_lockReport(ui, [this](const QString &message) { WriteLog(message); })
 {
+    m_lockWait.OnWaiting = [this](const LockHolder &holder, int seconds) {
+        m_lockReport.waiting(holder, seconds);
+        pump();
+    };
+    m_lockWait.OnWaitEnded = [this] { m_lockReport.ended(); };
 }
 
 void UpdateDriver::setClock(Clock clock)
@@ -76,6 +102,8 @@ void UpdateDriver::ReadConfiguration()
     o.Database1.Params().setValue(
         QStringLiteral("PASSWORD"),
         diz.value(section, QStringLiteral("Password"), QLatin1String(DefaultPassword)));
+    m_lockWait.setBound(
+        TLockWait::BoundFromText(diz.value(section, QStringLiteral("LockWait"), QString())));
 
     if (o.Database1.AliasName() != QLatin1String("KVT")) {
         // Line feed before carriage return, as the hotel's own tools write it.
@@ -95,12 +123,18 @@ void UpdateDriver::ReadConfiguration()
 
 void UpdateDriver::ConnectDatabase()
 {
+    QString reason;
     try {
         o.Database1.setConnected(true);
         m_ui.setStatusText(QStringLiteral("Database connect OK"));
         return;
+    } catch (const EDatabaseError &error) {
+        reason = error.Message();
     } catch (...) {
     }
+    // Unattended, only the validation failure that follows would be seen.
+    if (isUnattended())
+        WriteToStandardError(ConnectFailureLine(reason));
     // The reason is deliberately not shown: the notice tells the operator what
     // to do, and nothing goes to the run log.
     m_ui.setStatusText(QStringLiteral("Database connect ERROR"));
@@ -139,8 +173,10 @@ bool UpdateDriver::ExecStatement(const QString &statement)
 {
     WriteLog(QStringLiteral("EXEC SQL       | ") + statement);
     try {
-        o.Q.setSQL(statement);
-        o.Q.ExecSQL();
+        m_lockWait.run([&] {
+            o.Q.setSQL(statement);
+            o.Q.ExecSQL();
+        });
         return true;
     } catch (const EDBEngineError &error) {
         logEngineError(error);
@@ -152,12 +188,14 @@ QString UpdateDriver::SelectValue(const QString &query)
 {
     WriteLog(QStringLiteral("SELECT SQL     | ") + query);
     try {
-        o.Q.setSQL(query);
-        o.Q.Open();
         QString value;
-        if (!o.Q.Eof() && o.Q.FieldCount() > 0)
-            value = o.Q.Fields(0).AsString();
-        o.Q.Close();
+        m_lockWait.run([&] {
+            o.Q.setSQL(query);
+            o.Q.Open();
+            if (!o.Q.Eof() && o.Q.FieldCount() > 0)
+                value = o.Q.Fields(0).AsString();
+            o.Q.Close();
+        });
         return value;
     } catch (const EDBEngineError &error) {
         logEngineError(error);
@@ -243,6 +281,8 @@ QString UpdateDriver::priceSqlText() const
 void UpdateDriver::pump()
 {
     m_ui.processEvents();
+    if (const int signal = m_interruptCheck ? m_interruptCheck() : 0)
+        throw RunInterrupted{signal};
 }
 
 void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
@@ -256,7 +296,9 @@ void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
 
 void UpdateDriver::SplitStaysAndAssignFees()
 {
-    const QString dateText = regional::formatShortDate(o.cutOverDate.date());
+    const QDate cutOver = o.cutOverDate.date();
+    const QString dateText = SplitCallDateText(cutOver, regional::formatShortDate(cutOver),
+                                               regional::current().shortDateFormat);
 
     TQuery &stays = o.QueryPobyty;
     stays.Close();
@@ -292,6 +334,17 @@ void UpdateDriver::SplitStaysAndAssignFees()
 }
 
 void UpdateDriver::AdvGlowButton1Click()
+{
+    try {
+        runSteps();
+    } catch (const RunInterrupted &interrupted) {
+        WriteLog(QStringLiteral("PRERUSENO      | Aktualizace byla přerušena signálem %1.")
+                     .arg(SignalWatch::name(interrupted.signal)));
+        m_outcome = Outcome::Interrupted;
+    }
+}
+
+void UpdateDriver::runSteps()
 {
     m_outcome = Outcome::Aborted;
     m_failedStatements = 0;
@@ -413,6 +466,7 @@ int UnattendedExitStatus(UpdateDriver::Outcome outcome)
         return 2;
     case UpdateDriver::Outcome::NotRun:
     case UpdateDriver::Outcome::Aborted:
+    case UpdateDriver::Outcome::Interrupted:
         break;
     }
     return 3;

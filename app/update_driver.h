@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/d08_objects.h"
+#include "app/lockwait_report.h"
 #include "app/operator.h"
 #include "app/runlog.h"
+#include "db/lockwait.h"
 
 #include <QDateTime>
 #include <QString>
@@ -23,6 +25,7 @@ public:
         CompletedWithFailures, // reached "KONEC", some statements failed
         ValidationFailed,      // stopped at the input check
         Aborted,               // an error other than an engine error ended it
+        Interrupted,           // a signal asked the program to end; it stopped at a pump
     };
 
     using Clock = std::function<QDateTime()>;
@@ -33,6 +36,9 @@ public:
     // QDateTime::currentDateTime unless replaced.
     void setClock(Clock clock);
     QDateTime now() const;
+    // Asked at every pump: the signal that asks the program to end, 0 while
+    // none has. The run then stops there, after the statement in flight.
+    void setInterruptCheck(std::function<int()> check) { m_interruptCheck = std::move(check); }
 
     // --- Start-up ---
 
@@ -86,6 +92,7 @@ public:
     QString logFilePath() const;
 
 private:
+    void runSteps();
     void logEngineError(const EDBEngineError &error);
     void pump();
     // The fee service number for a statement: the field's text as typed, or
@@ -103,6 +110,9 @@ private:
     int m_failedStatements = 0;
     QString m_validNumberText;
     QString m_validPriceText;
+    std::function<int()> m_interruptCheck;
+    TLockWait m_lockWait;
+    LockWaitReport m_lockReport;
 };
 
 // The exit status of an unattended run: 0 for a clean run, 1 when validation

@@ -55,13 +55,11 @@ QString engineInitFailedMessage(engine::Status status)
 
 EDBEngineError::EDBEngineError(engine::Status status) : EDatabaseError(QString())
 {
-    if (!Session().Active() && status != engine::status::NotInitialized) {
-        const QString message = engineInitFailedMessage(status);
-        m_errors.emplace_back(status, 0, message);
-        setMessage(message);
-        return;
-    }
-    m_errors.emplace_back(status, 0, engineText(status));
+    const bool startFailed = !Session().Active() && status != engine::status::NotInitialized;
+    // A failed start says so first; its entries tell why (the library, the
+    // loader's reason, the missing entry).
+    m_errors.emplace_back(status, 0,
+                          startFailed ? engineInitFailedMessage(status) : engineText(status));
     QStringList lines;
     const bool hide = status == engine::status::ServerException;
     if (!hide)
@@ -73,7 +71,7 @@ EDBEngineError::EDBEngineError(engine::Status status) : EDatabaseError(QString()
             break;
         const QString text = fromCp1250(entry.text).trimmed();
         m_errors.emplace_back(entry.status, entry.nativeCode, text);
-        if (entry.nativeCode == 0 && !hide)
+        if (entry.nativeCode == 0 && !hide && !startFailed)
             addLine(lines, engineText(entry.status));
         addLine(lines, text);
     }

@@ -1,5 +1,7 @@
 #include "platform/regional.h"
 
+#include "platform/clocale.h"
+
 #include <QLocale>
 #include <cmath>
 #include <mutex>
@@ -46,7 +48,7 @@ QString withoutTimeZone(const QString &format)
     return out.trimmed();
 }
 
-Settings system()
+Settings qtTables()
 {
     const QLocale locale = QLocale::system();
     Settings s;
@@ -55,6 +57,49 @@ Settings system()
     const QString point = locale.decimalPoint();
     s.decimalSeparator = point.isEmpty() ? QChar(u'.') : point.front();
     return s;
+}
+
+Settings fromLocale(const QByteArray &localeName)
+{
+    // Each setting falls back to Qt's tables on its own, for a category whose
+    // locale is not installed.
+    const Settings tables = qtTables();
+    Settings s;
+    s.shortDateFormat = clocale::shortDateFormat(localeName).value_or(tables.shortDateFormat);
+    s.longTimeFormat = clocale::longTimeFormat(localeName).value_or(tables.longTimeFormat);
+    s.decimalSeparator = clocale::decimalSeparator(localeName).value_or(tables.decimalSeparator);
+    return s;
+}
+
+namespace {
+
+// The environment that chooses the system locale; the settings are read again
+// when it changes.
+QByteArray localeEnvironment()
+{
+    QByteArray key;
+    for (const char *name : {"LC_ALL", "LC_TIME", "LC_NUMERIC", "LANG"})
+        key += qgetenv(name) + '\n';
+    return key;
+}
+
+struct SystemCache {
+    QByteArray environment;
+    std::optional<Settings> settings;
+};
+SystemCache systemCache;
+
+} // namespace
+
+Settings system()
+{
+    const QByteArray environment = localeEnvironment();
+    std::lock_guard guard(settingsMutex);
+    if (!systemCache.settings || systemCache.environment != environment) {
+        systemCache.environment = environment;
+        systemCache.settings = fromLocale(QByteArray());
+    }
+    return *systemCache.settings;
 }
 
 Settings current()

@@ -7,7 +7,9 @@
 #include <optional>
 
 // The user's regional settings as the program sees them: taken from the system
-// locale (LANG, LC_ALL) unless a test sets them.
+// locale (LC_ALL, LC_TIME, LC_NUMERIC, LANG) unless a test sets them. The C
+// library's locale data is the system's; Qt's locale tables stand in for a
+// locale that is not installed.
 namespace regional {
 
 struct Settings {
@@ -23,6 +25,11 @@ void setCurrent(const Settings &settings);
 void resetToSystem();
 // The system locale's settings, whatever setCurrent() was given.
 Settings system();
+// The settings of the named C library locale ("cs_CZ.UTF-8"; empty: from the
+// environment), each from Qt's tables for the system locale when not installed.
+Settings fromLocale(const QByteArray &localeName);
+// The settings of Qt's tables for the system locale.
+Settings qtTables();
 
 QString formatShortDate(const QDate &date);
 QString formatLongTime(const QTime &time);

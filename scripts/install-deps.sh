@@ -9,7 +9,11 @@ packages=(
   firebird3.0-server-core firebird3.0-utils firebird3.0-server libfbclient2 firebird-dev
   fonts-wine fonts-dejavu-core
   xvfb xauth faketime libx11-dev libxtst6
+  locales
 )
+
+# The C library's locales the program and its tests read regional settings from.
+locales=(cs_CZ.UTF-8)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -17,10 +21,19 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# locale -a lists cs_CZ.UTF-8 as cs_CZ.utf8.
+for l in "${locales[@]}"; do
+  if ! locale -a 2>/dev/null | grep -qix "${l/UTF-8/utf8}"; then
+    echo "Generating the locale $l"
+    $sudo localedef -i "${l%%.*}" -f "${l#*.}" "$l"
+  fi
+done

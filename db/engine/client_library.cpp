@@ -33,7 +33,9 @@ Status load(const QByteArray &name)
         else
             missing = lastLoadError.contains("No such file");
         const Status s = missing ? status::LibraryNotFound : status::LibraryLoadFailed;
-        errors::add(s, 0, name + ": " + lastLoadError);
+        // The name as the loader was given it, then the loader's own reason.
+        errors::add(s, 0, "Client library: " + name);
+        errors::add(s, 0, lastLoadError);
         return s;
     }
     handle = h;
@@ -76,7 +78,15 @@ Status resolve(const char *name, void **slot, bool duringInit)
     dlerror();
     void *address = dlsym(handle, name);
     if (!address) {
-        errors::add(missing, 0, QByteArray("Entry ") + name + " not found in " + currentName);
+        // The entries carry EntryMissing: InitEntryMissing ends an error's list.
+        if (duringInit) {
+            errors::add(status::EntryMissing, 0, "Client library: " + currentName);
+            const char *message = dlerror();
+            if (message)
+                errors::add(status::EntryMissing, 0, message);
+        }
+        errors::add(status::EntryMissing, 0,
+                    QByteArray("Entry ") + name + " not found in " + currentName);
         return missing;
     }
     *slot = address;

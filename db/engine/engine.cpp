@@ -3,6 +3,8 @@
 #include "db/engine/client_library.h"
 #include "db/engine/configuration.h"
 #include "db/engine/error_stack.h"
+#include "db/engine/utf8_ctype.h"
+#include "platform/cp1250.h"
 
 #include <QDate>
 #include <QDir>
@@ -41,6 +43,7 @@ struct DatabaseObject {
     bool readOnly = false;
     bool trimFixedText = false;
     bool keepWarnings = false;
+    int lockTimeout = 0; // seconds a statement waits for a locked row; 0: no limit
     std::set<StatementObject *> statements;
 };
 
@@ -288,12 +291,21 @@ Status startTransaction(StatementObject *st)
     if (st->tr)
         return status::Ok;
     NEED(isc_start_transaction);
-    const char tpb[] = {isc_tpb_version3,
-                        char(st->database->readOnly ? isc_tpb_read : isc_tpb_write),
-                        isc_tpb_read_committed, isc_tpb_rec_version, isc_tpb_wait};
+    QByteArray tpb;
+    tpb += char(isc_tpb_version3);
+    tpb += char(st->database->readOnly ? isc_tpb_read : isc_tpb_write);
+    tpb += char(isc_tpb_read_committed);
+    tpb += char(isc_tpb_rec_version);
+    tpb += char(isc_tpb_wait);
+    if (const std::int32_t seconds = st->database->lockTimeout; seconds > 0) {
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(sizeof seconds);
+        tpb += QByteArray(reinterpret_cast<const char *>(&seconds), sizeof seconds);
+    }
     ISC_STATUS_ARRAY sv;
     if (client::isc_start_transaction.function(sv, &st->tr, 1, &st->database->db,
-                                               static_cast<unsigned short>(sizeof tpb), tpb)) {
+                                               static_cast<unsigned short>(tpb.size()),
+                                               tpb.constData())) {
         st->tr = 0;
         return firebirdFailure(sv);
     }
@@ -483,17 +495,17 @@ bool knownDriver(const QByteArray &driver)
 }
 
 // A file is taken from the configuration file's folder when relative;
-// host[/port]:path goes to a server as it stands.
+// host[/port]:path goes to a server as it stands. The alias holds code page
+// 1250; the name goes out in UTF-8, the file system's encoding, and the
+// connection says so (isc_dpb_utf8_filename).
 QByteArray connectionString(const QByteArray &serverName)
 {
-    if (serverName.contains(':'))
-        return serverName;
-    const QString path = QString::fromLocal8Bit(serverName);
-    if (QDir::isAbsolutePath(path))
-        return serverName;
+    const QString name = fromCp1250(serverName);
+    if (name.contains(u':') || QDir::isAbsolutePath(name))
+        return name.toUtf8();
     config::Configuration c = config::read();
     const QString base = c.folder.isEmpty() ? QDir::currentPath() + u'/' : c.folder;
-    return QFile::encodeName(QDir::cleanPath(base + path));
+    return QDir::cleanPath(base + name).toUtf8();
 }
 
 bool appendDpb(QByteArray &dpb, char item, const QByteArray &value)
@@ -1128,15 +1140,17 @@ Status openDatabase(SessionHandle session, const QByteArray &name, const QByteAr
     const QByteArray characterSet =
         charset && !charset->trimmed().isEmpty() ? charset->trimmed().toUpper() : "NONE";
 
+    // With isc_dpb_utf8_filename every text of the parameter block is UTF-8.
+    const auto utf8 = [](const QByteArray &cp1250) { return fromCp1250(cp1250).toUtf8(); };
     QByteArray dpb(1, char(isc_dpb_version1));
-    bool fits = true;
+    bool fits = appendDpb(dpb, isc_dpb_utf8_filename, QByteArray());
     if (user && !user->isEmpty())
-        fits = fits && appendDpb(dpb, isc_dpb_user_name, *user);
+        fits = fits && appendDpb(dpb, isc_dpb_user_name, utf8(*user));
     if (!password.isEmpty())
-        fits = fits && appendDpb(dpb, isc_dpb_password, password);
+        fits = fits && appendDpb(dpb, isc_dpb_password, utf8(password));
     fits = fits && appendDpb(dpb, isc_dpb_lc_ctype, characterSet);
     if (role && !role->isEmpty())
-        fits = fits && appendDpb(dpb, isc_dpb_sql_role_name, *role);
+        fits = fits && appendDpb(dpb, isc_dpb_sql_role_name, utf8(*role));
     const std::int32_t dialect32 = dialect;
     fits = fits && appendDpb(dpb, isc_dpb_sql_dialect,
                              QByteArray(reinterpret_cast<const char *>(&dialect32), 4));
@@ -1149,8 +1163,13 @@ Status openDatabase(SessionHandle session, const QByteArray &name, const QByteAr
     const QByteArray target = connectionString(server->trimmed());
     ISC_STATUS_ARRAY sv;
     isc_db_handle db = 0;
-    if (client::isc_attach_database.function(sv, 0, target.constData(), &db,
-                                             static_cast<short>(dpb.size()), dpb.constData()))
+    ISC_STATUS attached;
+    {
+        const Utf8CharacterType utf8Names;
+        attached = client::isc_attach_database.function(
+            sv, 0, target.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
+    }
+    if (attached)
         return firebirdFailure(sv);
 
     auto *object = new DatabaseObject;
@@ -1173,6 +1192,16 @@ Status closeDatabase(DatabaseHandle database)
     if (!validDatabase(database))
         return invalid("database");
     return dropDatabase(database);
+}
+
+Status setLockTimeout(DatabaseHandle database, int seconds)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (!validDatabase(database))
+        return invalid("database");
+    database->lockTimeout = seconds > 0 ? seconds : 0;
+    return status::Ok;
 }
 
 Status languageDriver(DatabaseHandle database, QByteArray *charset)

@@ -148,6 +148,10 @@ Status openDatabase(SessionHandle session, const QByteArray &name, const QByteAr
                     OpenMode openMode, ShareMode shareMode, const QByteArray &password,
                     DatabaseHandle *database);
 Status closeDatabase(DatabaseHandle database);
+// How long a transaction started from now on waits for a row another
+// connection has locked before its statement fails with the lock conflict;
+// 0 (the default) waits without limit.
+Status setLockTimeout(DatabaseHandle database, int seconds);
 // The connection character set, e.g. "WIN1250".
 Status languageDriver(DatabaseHandle database, QByteArray *charset);
 

@@ -1,5 +1,6 @@
 #include "embedded_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <thread>
 
@@ -71,16 +72,24 @@ TEST_F(EmbeddedDatabase, AMissingClientLibraryLeavesTheSessionInactive)
 {
     Session().Close(); // the library is chosen when the engine starts
     const QString ini = m_db->filePath(QStringLiteral("broken.ini"));
+    // Each failure names the library and gives the loader's reason (and the
+    // missing entry) after the start-up message, so the log can tell why.
     struct Case {
         QString library;
         engine::Status status;
+        const char *reason;
     } cases[] = {
-        {QStringLiteral("libvelmora-no-such-client.so.2"), engine::status::LibraryNotFound},
-        {QStringLiteral("/no/such/folder/libfbclient.so.2"), engine::status::LibraryNotFound},
-        {ini, engine::status::LibraryLoadFailed}, // a file, but no library
-        {QStringLiteral(VELMORA_FAKE_CLIENT_EMPTY), engine::status::InitEntryMissing},
+        {QStringLiteral("libvelmora-no-such-client.so.2"), engine::status::LibraryNotFound,
+         "No such file"},
+        {QStringLiteral("/no/such/folder/libfbclient.so.2"), engine::status::LibraryNotFound,
+         "No such file"},
+        {m_db->dir(), engine::status::LibraryLoadFailed, "Is a directory"},
+        {ini, engine::status::LibraryLoadFailed, "invalid ELF header"}, // a file, but no library
+        {QStringLiteral(VELMORA_FAKE_CLIENT_EMPTY), engine::status::InitEntryMissing,
+         "isc_attach_database"},
     };
     for (const Case &c : cases) {
+        SCOPED_TRACE(c.library.toStdString());
         fbtest::AliasConfig alias;
         alias.serverName = m_db->path();
         ASSERT_TRUE(fbtest::writeEngineConfig(ini, {alias}, c.library));
@@ -88,13 +97,23 @@ TEST_F(EmbeddedDatabase, AMissingClientLibraryLeavesTheSessionInactive)
         TDatabase db;
         setUpMain(db);
         const EDBEngineError e = expectThrow<EDBEngineError>([&] { db.Open(); });
-        ASSERT_EQ(e.ErrorCount(), 1) << c.library.toStdString();
-        EXPECT_EQ(e.Errors(0).ErrorCode(), c.status) << c.library.toStdString();
+        ASSERT_GE(e.ErrorCount(), 3);
+        EXPECT_EQ(e.Errors(0).ErrorCode(), c.status);
         EXPECT_EQ(e.Errors(0).NativeError(), 0);
         const QString code = QString::number(c.status, 16).toUpper().rightJustified(4, u'0');
-        EXPECT_EQ(e.Message(), QStringLiteral("An error occurred while initialising the database "
-                                              "engine (error $%1)")
-                                   .arg(code));
+        const QString started = QStringLiteral("An error occurred while initialising the "
+                                               "database engine (error $%1)")
+                                    .arg(code);
+        EXPECT_EQ(e.Errors(0).Message(), started);
+        EXPECT_EQ(e.Errors(1).Message(), QStringLiteral("Client library: ") + c.library);
+        QStringList reasons;
+        for (int i = 1; i < e.ErrorCount(); ++i) {
+            EXPECT_NE(e.Errors(i).ErrorCode(), engine::status::InitEntryMissing);
+            reasons << e.Errors(i).Message();
+        }
+        EXPECT_TRUE(reasons.join(u'\n').contains(QLatin1String(c.reason)))
+            << reasons.join(u'\n').toStdString();
+        EXPECT_EQ(e.Message(), started + QStringLiteral("\r\n") + reasons.join("\r\n"));
         EXPECT_FALSE(Session().Active());
         EXPECT_FALSE(db.Connected());
     }
@@ -351,4 +370,34 @@ TEST_F(EmbeddedDatabase, AListenerThatThrowsStopsTheDisconnectBeforeAnythingClos
     db.Close();
     EXPECT_FALSE(q.Active());
     Session().RemoveDatabaseListener(id);
+}
+
+TEST_F(EmbeddedDatabase, ACzechPathInServerNameConnects)
+{
+    // File names are UTF-8 on disk; the alias holds them in code page 1250.
+    const QString folder = QStringLiteral("Příliš žluťoučký kůň");
+    ASSERT_TRUE(QDir(m_db->dir()).mkdir(folder));
+    const QString relative = folder + QStringLiteral("/hotel db.fdb");
+    ASSERT_TRUE(QFile::copy(m_db->path(), m_db->dir() + relative));
+    for (const QString &serverName : {m_db->dir() + relative, relative}) {
+        SCOPED_TRACE(serverName.toStdString());
+        fbtest::AliasConfig alias;
+        alias.serverName = serverName;
+        const QString ini = m_db->filePath(QStringLiteral("czech.ini"));
+        ASSERT_TRUE(fbtest::writeEngineConfig(ini, {alias}));
+        fbtest::ScopedEngineConfig config(ini);
+        TDatabase db;
+        setUpMain(db);
+        db.Open();
+        exec(QStringLiteral("insert into RES (ID, NAME) values (1, 'Kůň')"));
+        db.Close();
+        Session().Close();
+    }
+    // Both rows went into the Czech-named file, not into a file of another name.
+    const fbtest::IsqlResult r =
+        fbtest::runIsql(QStringLiteral("select 'rows=' || count(*) from RES;"),
+                        m_db->dir() + relative, QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(r.output.contains(QStringLiteral("rows=2"))) << r.output.toStdString();
+    EXPECT_EQ(QDir(m_db->dir()).entryList(QDir::Files | QDir::NoDotAndDotDot).filter(".fdb"),
+              QStringList{QStringLiteral("kvt.fdb")});
 }

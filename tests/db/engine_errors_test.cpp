@@ -38,9 +38,11 @@ TEST(EngineError, StatusCheckIgnoresTheHighBits)
         Check(0x12202);
         FAIL();
     } catch (const EDBEngineError &e) {
-        // Not started: the start-up message with the status.
+        // Not started: the start-up message with the status (the entries of the
+        // last engine call, if any, follow it).
         EXPECT_EQ(e.Errors(0).ErrorCode(), 0x2202);
-        EXPECT_TRUE(e.Message().endsWith(QStringLiteral("(error $2202)")));
+        EXPECT_TRUE(e.Errors(0).Message().endsWith(QStringLiteral("(error $2202)")));
+        EXPECT_TRUE(e.Message().startsWith(e.Errors(0).Message()));
     }
     // A status with entries of its own: the generic text, then each entry.
     const engine::Status s = engine::exitEngine();

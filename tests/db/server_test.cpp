@@ -1,4 +1,11 @@
+#include "db/lockwait.h"
 #include "embedded_fixture.h"
+#include "tests/support/firebird/held_update.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -97,4 +104,130 @@ TEST_F(ServerDatabase, AWrongPasswordIsRefusedWithTheServersReason)
     db.Params().setValue(QStringLiteral("PASSWORD"), server->password());
     db.Open();
     EXPECT_TRUE(db.Connected());
+}
+
+TEST_F(ServerDatabase, ACzechPathInServerNameConnects)
+{
+    const QString plain = server->dataDir() + QStringLiteral("czech.fdb");
+    ASSERT_TRUE(server->createDatabase(plain, QStringLiteral("create table T (ID integer);")))
+        << server->error().toStdString();
+    const QString folder = server->dataDir() + QStringLiteral("Příliš žluťoučký kůň");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString czech = folder + QStringLiteral("/hotel db.fdb");
+    ASSERT_TRUE(QFile::rename(plain, czech));
+
+    fbtest::AliasConfig alias;
+    alias.serverName = server->serverName(czech);
+    ASSERT_TRUE(fbtest::writeEngineConfig(m_dir.filePath(QStringLiteral("dbengine.ini")), {alias}));
+    TDatabase db;
+    connect(db, QStringLiteral("_Main"), server->password());
+    exec(QStringLiteral("insert into T (ID) values (42)"));
+    db.Close();
+    const fbtest::IsqlResult r =
+        server->runScript(czech, QStringLiteral("select 'found' from T where ID = 42;"));
+    EXPECT_TRUE(r.output.contains(QStringLiteral("found"))) << r.output.toStdString();
+}
+
+namespace {
+
+// A row another client holds locked, and the connection "_Main" to its database.
+class LockedRow : public ServerDatabase {
+protected:
+    void SetUp() override
+    {
+        ServerDatabase::SetUp();
+        locks = server->dataDir() + QStringLiteral("locks.fdb");
+        QFile::remove(locks);
+        ASSERT_TRUE(server->createDatabase(
+            locks, QStringLiteral("create table R (ID integer, V integer); commit; "
+                                  "insert into R values (1, 1); commit;")))
+            << server->error().toStdString();
+        fbtest::AliasConfig alias;
+        alias.serverName = server->serverName(locks);
+        ASSERT_TRUE(
+            fbtest::writeEngineConfig(m_dir.filePath(QStringLiteral("dbengine.ini")), {alias}));
+        connect(db, QStringLiteral("_Main"), server->password());
+    }
+
+    void TearDown() override
+    {
+        db.Close();
+        ServerDatabase::TearDown();
+    }
+
+    QString locks;
+    TDatabase db;
+};
+
+} // namespace
+
+TEST_F(LockedRow, TheWaitGoesInSlicesThatNameTheHolderUntilTheBound)
+{
+    fbtest::HeldUpdate holder(*server, locks, QStringLiteral("update R set V = 2 where ID = 1"));
+    ASSERT_TRUE(holder.holding()) << holder.error().toStdString();
+    TLockWait wait(db);
+    wait.setBound(5);
+    QList<LockHolder> seen;
+    QList<int> waited;
+    int ended = 0;
+    wait.OnWaiting = [&](const LockHolder &h, int seconds) {
+        seen << h;
+        waited << seconds;
+    };
+    wait.OnWaitEnded = [&] { ++ended; };
+    QElapsedTimer timer;
+    timer.start();
+    try {
+        wait.run([] { exec(QStringLiteral("update R set V = 3 where ID = 1")); });
+        FAIL() << "the row was not locked";
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(IsLockConflict(e)) << e.Message().toStdString();
+        EXPECT_GT(ConflictingTransaction(e), 0);
+    }
+    // Bounded, in slices of at most two seconds.
+    EXPECT_GE(timer.elapsed(), 4750);
+    EXPECT_LT(timer.elapsed(), 8000);
+    EXPECT_EQ(ended, 1);
+    ASSERT_GE(seen.size(), 2);
+    EXPECT_TRUE(std::is_sorted(waited.begin(), waited.end())) << waited.size();
+    EXPECT_LE(waited.last(), 5);
+    for (const LockHolder &h : seen) {
+        EXPECT_TRUE(h.found);
+        EXPECT_EQ(h.user, QStringLiteral("SYSDBA"));
+        EXPECT_TRUE(h.address.startsWith(QStringLiteral("127.0.0.1"))) << h.address.toStdString();
+        EXPECT_TRUE(h.process.contains(QStringLiteral("isql"))) << h.process.toStdString();
+        EXPECT_EQ(h.pid, holder.pid());
+    }
+    // The connection waits without limit again outside the wait.
+    holder.release();
+    exec(QStringLiteral("update R set V = 4 where ID = 1"));
+    EXPECT_EQ(value(QStringLiteral("select V from R")), QStringLiteral("4"));
+}
+
+TEST_F(LockedRow, WithoutABoundTheStatementGoesThroughOnceTheHolderLetsGo)
+{
+    fbtest::HeldUpdate holder(*server, locks, QStringLiteral("update R set V = 2 where ID = 1"));
+    ASSERT_TRUE(holder.holding()) << holder.error().toStdString();
+    TLockWait wait(db);
+    int slices = 0;
+    wait.OnWaiting = [&](const LockHolder &, int) {
+        if (++slices == 2)
+            holder.release(); // rolled back
+    };
+    wait.run([] { exec(QStringLiteral("update R set V = 3 where ID = 1")); });
+    EXPECT_EQ(slices, 2);
+    EXPECT_EQ(value(QStringLiteral("select V from R")), QStringLiteral("3"));
+}
+
+TEST_F(LockedRow, OtherFailuresAndCommittedHoldersAreNotWaitedFor)
+{
+    TLockWait wait(db);
+    int slices = 0;
+    wait.OnWaiting = [&](const LockHolder &, int) { ++slices; };
+    EXPECT_THROW(wait.run([] { exec(QStringLiteral("update NOWHERE set V = 1")); }),
+                 EDBEngineError);
+    EXPECT_EQ(slices, 0);
+    EXPECT_EQ(TLockWait::BoundFromText(QStringLiteral(" 30 ")), 30);
+    for (const char *none : {"", "0", "-5", "abc", "2.5"})
+        EXPECT_EQ(TLockWait::BoundFromText(QString::fromLatin1(none)), 0) << none;
 }

@@ -2,13 +2,18 @@
 // dbengine.ini, run the way a machine without a display runs it.
 #include "driver_fixture.h"
 #include "sql/procedures.h"
+#include "tests/support/firebird/firebird_fixture.h"
+#include "tests/support/firebird/held_update.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -27,14 +32,36 @@ QString BuiltProgram()
     return QStringLiteral(VELMORA_PROGRAM);
 }
 
+// Puts a copy of the program beside the site's database.
+void PlaceProgram(const DemoSite &site)
+{
+    const QString target = site.filePath(QStringLiteral("velmora-da"));
+    ASSERT_TRUE(QFile::copy(BuiltProgram(), target)) << BuiltProgram().toStdString();
+    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
+}
+
+// No display, the given locale, nothing else that could steer the program.
+QProcessEnvironment ProgramEnvironment(const DemoSite &site, const QByteArray &locale)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBENGINE_INI",
+                             "LANG", "LANGUAGE", "LC_ALL", "LC_TIME", "LC_NUMERIC"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), site.dir());
+    // For a sanitizer build of the program: its leak check belongs to the
+    // in-process tests, and a wrapper's preloaded library comes first.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
+    return env;
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(site.ok()) << site.error().toStdString();
-        const QString target = site.filePath(QStringLiteral("velmora-da"));
-        ASSERT_TRUE(QFile::copy(BuiltProgram(), target)) << BuiltProgram().toStdString();
-        QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
+        PlaceProgram(site);
     }
 
     // Runs the copy with the given arguments (no display, C locale unless
@@ -42,19 +69,9 @@ protected:
     Outcome run(const QStringList &arguments, const QStringList &wrapper = {},
                 const QByteArray &locale = "C")
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBENGINE_INI",
-                                 "LANG", "LANGUAGE", "LC_ALL", "LC_TIME", "LC_NUMERIC"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), site.dir());
+        QProcessEnvironment env = ProgramEnvironment(site, locale);
         for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
             env.insert(it.key(), it.value());
-        // For a sanitizer build of the program: its leak check belongs to the
-        // in-process tests, and a wrapper's preloaded library comes first.
-        env.insert(QStringLiteral("ASAN_OPTIONS"),
-                   QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
-
         QProcess process;
         process.setProcessEnvironment(env);
         process.setWorkingDirectory(QDir::tempPath());
@@ -136,7 +153,7 @@ TEST_F(Program, UnattendedRunWritesTheCompleteLogAndEndsCleanly)
     for (int group : {1, 2, 13, 14, 16}) {
         expected << row + QString::number(group)
                  << QStringLiteral("EXEC SQL       | execute procedure "
-                                   "REC_DIZ_DeleniPobytu(%1,\"1 Jan 2022\")")
+                                   "REC_DIZ_DeleniPobytu(%1,\"01/01/22\")")
                         .arg(group);
     }
     // Reservations from the turn on, the new halves of the split stays among
@@ -153,9 +170,8 @@ TEST_F(Program, UnattendedRunWritesTheCompleteLogAndEndsCleanly)
              << "KONEC          | ";
     EXPECT_EQ(log(), expected);
 
-    // Every entry has the C locale's date and time.
-    const QRegularExpression stamp(
-        QStringLiteral("^\\d{1,2} [A-Z][a-z]{2} \\d{4} \\d\\d:\\d\\d:\\d\\d$"));
+    // Every entry has the C library's C locale date and time.
+    const QRegularExpression stamp(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
     for (const QString &s : site.logTimestamps())
         EXPECT_TRUE(stamp.match(s).hasMatch()) << s.toStdString();
 
@@ -290,24 +306,277 @@ TEST_F(Program, BeforeTheRepricingMomentUnderCzechSettings)
     if (faketime.isEmpty())
         GTEST_SKIP() << "faketime is not installed";
 
-    const Outcome outcome = run({QStringLiteral("auto")},
-                                {faketime, QStringLiteral("2021-12-31 14:00:00")}, "cs_CZ.UTF-8");
+    // The C library's Czech locale (generated by scripts/install-deps.sh), and
+    // a name of it that is not generated, where Qt's tables stand in.
+    struct Case {
+        const char *locale, *splitDate, *stamp;
+    } cases[] = {
+        {"cs_CZ.UTF-8", "1.1.2022", "31.12.2021 14:0"},
+        {"cs_CZ", "01.01.22", "31.12.21 14:0"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.locale);
+        DemoSite fresh;
+        ASSERT_TRUE(fresh.ok());
+        QFile::remove(site.databasePath());
+        QFile::remove(site.logPath());
+        ASSERT_TRUE(QFile::copy(fresh.databasePath(), site.databasePath()));
+
+        const Outcome outcome = run({QStringLiteral("auto")},
+                                    {faketime, QStringLiteral("2021-12-31 14:00:00")}, c.locale);
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+
+        const QStringList entries = log();
+        EXPECT_FALSE(entries.contains(QStringLiteral("KROK 2x         | zmena CISSLUZ")));
+        EXPECT_TRUE(entries.contains(
+            QStringLiteral("EXEC SQL       | execute procedure REC_DIZ_DeleniPobytu(1,\"%1\")")
+                .arg(QLatin1String(c.splitDate))));
+        for (const QString &s : site.logTimestamps())
+            EXPECT_TRUE(s.startsWith(QLatin1String(c.stamp))) << s.toStdString();
+
+        ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
+        DbProbe db;
+        EXPECT_EQ(db.value("select count(*) from CISSLUZ where CisloSluzby = 801 and Cena = 21"),
+                  "1");
+        EXPECT_EQ(db.value("select count(*) from REC_MM_REZDET where CisloRezervace = 6 and "
+                           "CisloSluzby = 801 and Cena = 50"),
+                  "1");
+    }
+}
+
+TEST_F(Program, WhyTheConnectionFailedIsToldUnattended)
+{
+    struct Case {
+        const char *title;
+        QString clientLibrary;
+        QString serverName;
+        const char *stderrReason; // on the connection failure's line
+        const char *logReason;    // among the lines of the first engine error
+    } cases[] = {
+        {"database missing", QStringLiteral("libfbclient.so.2"), QStringLiteral("nowhere/kvt.fdb"),
+         "nowhere/kvt.fdb", "nowhere/kvt.fdb"},
+        {"client library missing", QStringLiteral("/nowhere/libfbclient.so.2"),
+         QStringLiteral("kvt.fdb"), "Client library: /nowhere/libfbclient.so.2",
+         "No such file or directory"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        QFile::remove(site.logPath());
+        site.writeFile(
+            QStringLiteral("dbengine.ini"),
+            "[ENGINE]\nCLIENT LIBRARY=" + QFile::encodeName(c.clientLibrary) +
+                "\n[KVT]\nDRIVER=FIREBIRD\nSERVER NAME=" + QFile::encodeName(c.serverName) +
+                "\nUSER NAME=SYSDBA\nLANGDRIVER=WIN1250\nSQL DIALECT=1\n");
+        const Outcome outcome = run({QStringLiteral("auto")});
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 1);
+        const QStringList lines = outcome.errorOutput.split(u'\n');
+        const QStringList failure = lines.filter(
+            QStringLiteral("Database connect ERROR, připojení k databázi se nezdařilo"));
+        ASSERT_EQ(failure.size(), 1) << outcome.errorOutput.toStdString();
+        EXPECT_TRUE(failure.first().contains(QLatin1String(c.stderrReason)))
+            << failure.first().toStdString();
+        // It comes before the validation message that follows from it.
+        EXPECT_LT(outcome.errorOutput.indexOf(failure.first()),
+                  outcome.errorOutput.indexOf(QStringLiteral("Nesprávně vyplněné pole")));
+        const QStringList errors = log().filter(QStringLiteral("ENGINE ERROR   | "));
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(errors.first().contains(QLatin1String(c.logReason)))
+            << errors.first().toStdString();
+    }
+}
+
+// Signals reach a program that runs on its own: it is started here and not
+// waited for.
+class RunningProgram {
+public:
+    RunningProgram(const DemoSite &site, const QStringList &arguments)
+    {
+        m_process.setProcessEnvironment(ProgramEnvironment(site, "C"));
+        m_process.setWorkingDirectory(QDir::tempPath());
+        m_process.start(site.filePath(QStringLiteral("velmora-da")), arguments);
+    }
+    ~RunningProgram()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(10000);
+        }
+    }
+    qint64 pid() const { return m_process.processId(); }
+    Outcome finish()
+    {
+        Outcome outcome;
+        outcome.finished = m_process.waitForFinished(180000);
+        outcome.exitCode =
+            m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        outcome.errorOutput = QString::fromUtf8(m_process.readAllStandardError());
+        return outcome;
+    }
+
+private:
+    QProcess m_process;
+};
+
+// Waits until the log holds an entry starting with prefix and count entries after it.
+bool WaitForLog(const DemoSite &site, const QString &prefix, int count)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 120000) {
+        const QStringList entries = site.logEntries();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            if (entries[i].startsWith(prefix) && entries.size() - i > count)
+                return true;
+        }
+        QThread::msleep(10);
+    }
+    return false;
+}
+
+TEST(ProgramSignals, EndTheRunAfterItsStatementAndALaterRunCompletesIt)
+{
+    struct Case {
+        int signal;
+        int exitCode;
+        const char *name;
+    } cases[] = {{SIGTERM, 143, "SIGTERM"}, {SIGINT, 130, "SIGINT"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DemoSite site(400);
+        ASSERT_TRUE(site.ok()) << site.error().toStdString();
+        PlaceProgram(site);
+        {
+            RunningProgram program(site, {QStringLiteral("auto")});
+            // In the middle of the stay split, with the engine long started.
+            ASSERT_TRUE(WaitForLog(site, QStringLiteral("KROK 7"), 4));
+            ASSERT_EQ(::kill(pid_t(program.pid()), c.signal), 0);
+            const Outcome outcome = program.finish();
+            ASSERT_TRUE(outcome.finished);
+            EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errorOutput.toStdString();
+        }
+        const QStringList entries = site.logEntries();
+        ASSERT_GE(entries.size(), 2);
+        EXPECT_EQ(entries.last(),
+                  QStringLiteral("PRERUSENO      | Aktualizace byla přerušena signálem %1.")
+                      .arg(QLatin1String(c.name)));
+        EXPECT_EQ(entries.filter(QStringLiteral("PRERUSENO")).size(), 1);
+        EXPECT_FALSE(entries.contains(QStringLiteral("KONEC          | ")));
+        // The statement in flight finished: no engine error of a cut-off call.
+        EXPECT_TRUE(entries.filter(QStringLiteral("ENGINE ERROR")).isEmpty())
+            << entries.filter(QStringLiteral("ENGINE ERROR")).join(u'\n').toStdString();
+
+        RunningProgram again(site, {QStringLiteral("auto")});
+        const Outcome second = again.finish();
+        ASSERT_TRUE(second.finished);
+        EXPECT_EQ(site.logEntries().last(), QStringLiteral("KONEC          | "));
+        ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
+        DbProbe db;
+        EXPECT_EQ(db.value("select count(*) from CISSLUZ where CisloSluzby = -801"), "0");
+        // Nothing left to split, no reservation left without its fee lines.
+        EXPECT_EQ(db.value("select count(*) from rec_mm_rezervace r, rec_mm_rezdet d where "
+                           "r.datumprijezd < '1.1.2022' and r.datumodjezd > '1.1.2022' and "
+                           "Status <> 8 and d.cislorezervace = r.CisloRezervace and "
+                           "MarkovanoDo is null and CisloPokoje <> '#WAIT#'"),
+                  "0");
+        EXPECT_EQ(db.value("select count(*) from rec_mm_rezervace r, rec_mm_rezdet d where "
+                           "r.datumodjezd > '1.1.2022' and DatumPrijezd >= '1.1.2022' and "
+                           "Status <> 8 and d.cislorezervace = r.CisloRezervace and "
+                           "MarkovanoDo is null and Coalesce(VYBSLUZ, '') not like '%á%'"),
+                  "0");
+    }
+}
+
+TEST(ProgramSignals, TheWindowEndsOnASignalToo)
+{
+    const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (xvfb.isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    QProcess server;
+    server.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"),
+                        QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    ASSERT_TRUE(server.waitForReadyRead(30000));
+    const QString display = u':' + QString::fromLatin1(server.readAll()).trimmed();
+    DemoSite site;
+    ASSERT_TRUE(site.ok()) << site.error().toStdString();
+    PlaceProgram(site);
+
+    QProcess program;
+    QProcessEnvironment env = ProgramEnvironment(site, "C");
+    env.insert(QStringLiteral("DISPLAY"), display);
+    program.setProcessEnvironment(env);
+    program.start(site.filePath(QStringLiteral("velmora-da")), {});
+    ASSERT_TRUE(program.waitForStarted(30000));
+    // The window's show connects: wait until the embedded engine is loaded,
+    // which takes the signals over, and a little more.
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(program.processId());
+    QElapsedTimer timer;
+    timer.start();
+    bool engineLoaded = false;
+    while (!engineLoaded && timer.elapsed() < 60000 && program.state() == QProcess::Running) {
+        QFile file(maps);
+        engineLoaded = file.open(QIODevice::ReadOnly) && file.readAll().contains("libEngine");
+        QThread::msleep(50);
+    }
+    ASSERT_TRUE(engineLoaded);
+    EXPECT_FALSE(program.waitForFinished(1000));
+    ASSERT_EQ(::kill(pid_t(program.processId()), SIGTERM), 0);
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 143) << program.readAllStandardError().toStdString();
+    EXPECT_FALSE(QFile::exists(site.logPath())); // no run, nothing interrupted
+    server.terminate();
+    server.waitForFinished(10000);
+}
+
+TEST(ProgramLockWait, ARowLockedByAnotherClientIsWaitedForInSlicesUpToTheBound)
+{
+    fbtest::FirebirdServer server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    DemoSite site;
+    ASSERT_TRUE(site.ok()) << site.error().toStdString();
+    PlaceProgram(site);
+    site.writeEngineConfig(server.serverName(site.databasePath()));
+    site.writeFile(QStringLiteral("DIZ.ini"),
+                   "[Params]\nPassword=" + server.password().toUtf8() + "\nLockWait=5\n");
+    // Another client has changed the live fee service and not committed.
+    fbtest::HeldUpdate holder(
+        server, site.databasePath(),
+        QStringLiteral("update CISSLUZ set Cena = 99 where CisloSluzby = 801"));
+    ASSERT_TRUE(holder.holding()) << holder.error().toStdString();
+
+    QElapsedTimer timer;
+    timer.start();
+    RunningProgram program(site, {QStringLiteral("auto")});
+    const Outcome outcome = program.finish();
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+    EXPECT_GE(timer.elapsed(), 5000);
+    // The live price failed as a lock conflict; the run went on to its end.
+    EXPECT_EQ(outcome.exitCode, 2) << outcome.errorOutput.toStdString();
+    const QString who = QStringLiteral("uživatel SYSDBA, adresa 127.0.0.1");
+    const QStringList waiting =
+        outcome.errorOutput.split(u'\n').filter(QStringLiteral("aktualizace čeká na řádek"));
+    ASSERT_EQ(waiting.size(), 1) << outcome.errorOutput.toStdString();
+    EXPECT_TRUE(waiting.first().contains(who)) << waiting.first().toStdString();
+    EXPECT_TRUE(waiting.first().contains(QStringLiteral("isql"))) << waiting.first().toStdString();
+    EXPECT_TRUE(waiting.first().contains(QStringLiteral("(PID %1)").arg(holder.pid())))
+        << waiting.first().toStdString();
 
-    const QStringList entries = log();
-    EXPECT_FALSE(entries.contains(QStringLiteral("KROK 2x         | zmena CISSLUZ")));
-    EXPECT_TRUE(entries.contains(
-        QStringLiteral("EXEC SQL       | execute procedure REC_DIZ_DeleniPobytu(1,\"01.01.22\")")));
-    for (const QString &s : site.logTimestamps())
-        EXPECT_TRUE(s.startsWith(QStringLiteral("31.12.21 14:0"))) << s.toStdString();
-
-    ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
-    DbProbe db;
-    EXPECT_EQ(db.value("select count(*) from CISSLUZ where CisloSluzby = 801 and Cena = 21"), "1");
-    EXPECT_EQ(db.value("select count(*) from REC_MM_REZDET where CisloRezervace = 6 and "
-                       "CisloSluzby = 801 and Cena = 50"),
-              "1");
+    const QStringList entries = site.logEntries();
+    const qsizetype live = entries.indexOf(
+        QStringLiteral("EXEC SQL       | update CISSLUZ set Cena = 50, LOption = "
+                       "UDF_DeleteStr('c', UDF_DeleteStr('Q', LOption)) where CisloSluzby = 801"));
+    ASSERT_GE(live, 0);
+    ASSERT_LT(live + 3, entries.size());
+    EXPECT_TRUE(entries[live + 1].startsWith(
+        QStringLiteral("CEKANI ZAMEK   | Řádek drží jiné spojení: ") + who))
+        << entries[live + 1].toStdString();
+    EXPECT_TRUE(entries[live + 2].startsWith(QStringLiteral("ENGINE ERROR   | ")));
+    EXPECT_TRUE(entries[live + 2].contains(QStringLiteral("concurrent transaction")))
+        << entries[live + 2].toStdString();
+    EXPECT_EQ(entries[live + 3], QStringLiteral("KROK 2x         | zmena CISSLUZ"));
+    EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
 }
 
 TEST_F(Program, TheLogIsWrittenOnlyToARegularFileBesideTheProgram)

@@ -1,0 +1,56 @@
+#include "app/lockwait_report.h"
+
+#include "app/headless.h"
+#include "app/operator.h"
+#include "app/unattended.h"
+
+LockWaitReport::LockWaitReport(UpdateOperator &ui, WriteLog writeLog)
+    : m_ui(ui), m_writeLog(std::move(writeLog))
+{
+}
+
+QString LockWaitReport::HolderText(const LockHolder &holder)
+{
+    if (!holder.found) {
+        return holder.transaction > 0
+                   ? QStringLiteral("spojení nelze zjistit (transakce %1)").arg(holder.transaction)
+                   : QStringLiteral("spojení nelze zjistit");
+    }
+    QStringList parts;
+    parts << QStringLiteral("uživatel %1").arg(holder.user);
+    if (!holder.address.isEmpty())
+        parts << QStringLiteral("adresa %1").arg(holder.address);
+    QString process = holder.process;
+    if (holder.pid > 0)
+        process = (process + QStringLiteral(" (PID %1)").arg(holder.pid)).trimmed();
+    if (!process.isEmpty())
+        parts << QStringLiteral("proces ") + process;
+    return parts.join(QStringLiteral(", "));
+}
+
+void LockWaitReport::waiting(const LockHolder &holder, int waitedSeconds)
+{
+    const QString who = HolderText(holder);
+    m_ui.setStatusText(QStringLiteral("Čeká se na zamčený řádek (%1 s): %2")
+                           .arg(QString::number(waitedSeconds), who));
+    if (!m_waiting)
+        m_writeLog(QStringLiteral("CEKANI ZAMEK   | Řádek drží jiné spojení: ") + who);
+    if (isUnattended() && who != m_lastHolder) {
+        WriteToStandardError(
+            QStringLiteral("Velmora DA Ruvaruvi 2022: aktualizace čeká na řádek, který drží jiné "
+                           "spojení: ") +
+            who);
+    }
+    m_waiting = true;
+    m_lastHolder = who;
+}
+
+void LockWaitReport::ended()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    m_lastHolder.clear();
+    // A lock wait needs a live connection.
+    m_ui.setStatusText(QStringLiteral("Database connect OK"));
+}

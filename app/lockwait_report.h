@@ -1,0 +1,31 @@
+#pragma once
+
+#include "db/lockholder.h"
+
+#include <QString>
+#include <functional>
+
+class UpdateOperator;
+
+// Tells that the run waits for a row another connection holds locked, and
+// who holds it: on the status label after every slice, once per wait in the
+// run log, and on standard error when unattended (again when the holder
+// changes). When the wait ends the label shows the connection state again.
+class LockWaitReport {
+public:
+    using WriteLog = std::function<void(const QString &message)>;
+
+    LockWaitReport(UpdateOperator &ui, WriteLog writeLog);
+
+    void waiting(const LockHolder &holder, int waitedSeconds);
+    void ended();
+
+    // "uživatel SYSDBA, adresa 127.0.0.1/4711, proces /usr/bin/isql-fb (PID 42)"
+    static QString HolderText(const LockHolder &holder);
+
+private:
+    UpdateOperator &m_ui;
+    WriteLog m_writeLog;
+    bool m_waiting = false;
+    QString m_lastHolder;
+};

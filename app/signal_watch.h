@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+
+class QSocketNotifier;
+
+// SIGINT and SIGTERM end the program at a point where that is safe. The
+// handler only notes the signal (an atomic and a byte on a pipe): the run
+// checks pending() at its pumps, and the event loop hears the pipe. The
+// database client takes these signals over when its engine starts; restore()
+// gives them back to this object. One object at a time.
+class SignalWatch : public QObject {
+    Q_OBJECT
+
+public:
+    SignalWatch();
+    ~SignalWatch() override;
+
+    // Installs the handlers again.
+    void restore();
+    // The signal that arrived (the first of them), 0 while none has.
+    int pending() const;
+    // The exit status for a signal: 128 and its number (130, 143).
+    static int exitStatus(int signal) { return 128 + signal; }
+    // "SIGINT", "SIGTERM".
+    static QString name(int signal);
+
+signals:
+    // In the event loop, once for each signal that arrived.
+    void arrived(int signal);
+
+private:
+    void readPipe();
+
+    QSocketNotifier *m_notifier = nullptr;
+};
+
+// In interactive mode: ends the event loop with the signal's exit status once
+// no run is going on. A run ends itself at its next pump; a modal dialog it
+// waits on is closed so that it gets there.
+void EndEventLoopOnSignal(SignalWatch &watch, std::function<bool()> runInProgress);

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "db/lockholder.h"
+
+#include <QString>
+#include <functional>
+
+class TDatabase;
+
+// Runs a statement that may have to wait for a row another connection holds
+// locked. The wait goes in slices: the statement's transaction gives up after
+// a few seconds (its lock timeout), the caller hears who holds the row and may
+// let the window work, and the statement is tried again. The whole wait has no
+// limit unless a bound is set; past it the lock conflict stands.
+class TLockWait {
+public:
+    static constexpr int SliceSeconds = 2;
+
+    explicit TLockWait(TDatabase &database);
+
+    // The bound of one statement's whole wait in seconds; 0 waits without limit.
+    void setBound(int seconds) { m_boundSeconds = seconds > 0 ? seconds : 0; }
+    int bound() const { return m_boundSeconds; }
+    // The bound as DIZ.ini writes it: a positive whole number of seconds;
+    // anything else (missing, 0, text) means no limit.
+    static int BoundFromText(const QString &text);
+
+    // After each slice that ended with the row still locked; may throw to give
+    // the statement up.
+    std::function<void(const LockHolder &holder, int waitedSeconds)> OnWaiting;
+    // When a statement that had to wait went through or failed.
+    std::function<void()> OnWaitEnded;
+
+    // Runs attempt (which opens and runs one statement on the connection)
+    // until it goes through, fails with anything but a lock time-out, or the
+    // bound is reached, when the last lock conflict propagates. The connection
+    // is opened first, so its transactions take the slice.
+    void run(const std::function<void()> &attempt);
+
+private:
+    int nextSlice(qint64 waitedMs) const;
+    bool boundReached(qint64 waitedMs) const;
+
+    TDatabase &m_database;
+    int m_boundSeconds = 0;
+};
