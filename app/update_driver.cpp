@@ -1,5 +1,6 @@
 #include "app/update_driver.h"
 
+#include "app/inputmessages.h"
 #include "app/notices.h"
 #include "app/runlog.h"
 #include "app/sqltext.h"
@@ -17,11 +18,6 @@ namespace {
 const QString kFailValue = QStringLiteral("~FAIL~");
 // 15 blanks and the bar: the label of the row entries and the unattended line.
 const QString kRowLabel = QStringLiteral("               | ");
-
-QDateTime CutOverDate()
-{
-    return QDateTime(QDate(2022, 1, 1), QTime(0, 0));
-}
 
 // Local date and time as plain numbers, so that the comparison below is the
 // calendar arithmetic of the local clock whatever the time zone does.
@@ -103,6 +99,8 @@ void UpdateDriver::ConnectDatabase()
 
 bool UpdateDriver::WriteLog(const QString &message)
 {
+    if (m_observer)
+        m_observer->logEntry(message);
     return AppendLogEntry(logFilePath(), now(), message);
 }
 
@@ -185,20 +183,18 @@ bool UpdateDriver::ValidateInputs()
     priceValid = rounded && *rounded >= 0 && *rounded <= 50;
 
     if (!numberValid) {
-        m_ui.showPlainMessage(QStringLiteral("Nesprávně vyplněné pole \"Platné číslo služby pro "
-                                             "položku Magistrátní poplatek\""));
+        m_ui.showPlainMessage(FeeServiceNumberInvalidMessage());
         WriteLog(QStringLiteral("ERROR CisloSluzby WRONG VALUE  | "));
         m_ui.focusInput(Input::FeeServiceNumber);
         return false;
     }
     if (!nameValid) {
-        m_ui.showPlainMessage(
-            QStringLiteral("Nesprávně vyplněné pole \"Přejmenovat Magistrátní poplatek na\""));
+        m_ui.showPlainMessage(FeeNameInvalidMessage());
         WriteLog(QStringLiteral("ERROR NazevSluzby WRONG VALUE  | "));
         return false;
     }
     if (!priceValid) {
-        m_ui.showPlainMessage(QStringLiteral("Nesprávně vyplněné pole \"Nastavit cenu na\""));
+        m_ui.showPlainMessage(FeePriceInvalidMessage());
         WriteLog(QStringLiteral("ERROR Cena WRONG VALUE  | "));
         m_ui.focusInput(Input::FeePrice);
         return false;
@@ -237,6 +233,13 @@ void UpdateDriver::pump()
     m_ui.processEvents();
 }
 
+void UpdateDriver::stopBeforeChanges(Outcome outcome)
+{
+    m_ui.setButtonCaptionColor(Button::Run, clRed);
+    m_ui.setButtonEnabled(Button::Run, true);
+    m_outcome = outcome;
+}
+
 void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
 {
     if (isUnattended())
@@ -254,12 +257,16 @@ void UpdateDriver::SplitStaysAndAssignFees()
     stays.Close();
     stays.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
     stays.Open();
+    if (m_observer)
+        m_observer->phaseOpened(1, stays);
     while (!stays.Eof()) {
         const QString group = stays.FieldByName(QStringLiteral("CisloSkupiny")).AsString();
         WriteLog(kRowLabel + group);
         ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
                       QStringLiteral(",\"") + dateText + QStringLiteral("\")"));
         stays.Next();
+        if (m_observer)
+            m_observer->rowDone(1);
         pump();
     }
     stays.Close();
@@ -271,6 +278,8 @@ void UpdateDriver::SplitStaysAndAssignFees()
         reservations.SQL().setStrings(2, QString());
     reservations.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
     reservations.Open();
+    if (m_observer)
+        m_observer->phaseOpened(2, reservations);
     while (!reservations.Eof()) {
         const QString reservation =
             reservations.FieldByName(QStringLiteral("CisloRezervace")).AsString();
@@ -278,6 +287,8 @@ void UpdateDriver::SplitStaysAndAssignFees()
         SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
                     QStringLiteral(", ") + feeServiceNumberTyped() + QStringLiteral(", 1)"));
         reservations.Next();
+        if (m_observer)
+            m_observer->rowDone(2);
         pump();
     }
     reservations.Close();
@@ -300,9 +311,7 @@ void UpdateDriver::AdvGlowButton1Click()
 
     WriteLog(QStringLiteral("KROK 1         | "));
     if (!ValidateInputs()) {
-        m_ui.setButtonCaptionColor(Button::Run, clRed);
-        m_ui.setButtonEnabled(Button::Run, true);
-        m_outcome = Outcome::ValidationFailed;
+        stopBeforeChanges(Outcome::ValidationFailed);
         return;
     }
 
@@ -311,6 +320,10 @@ void UpdateDriver::AdvGlowButton1Click()
     WriteLog(QStringLiteral("KROK 1b        | "));
     pump();
     m_ui.setProgressPosition(1);
+    if (m_beforeChanges && !m_beforeChanges()) {
+        stopBeforeChanges(Outcome::StoppedBeforeChanges);
+        return;
+    }
 
     // Step 2: the fee template row, and the live fee service once the
     // cut-over is near.
@@ -331,8 +344,7 @@ void UpdateDriver::AdvGlowButton1Click()
                   QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', LOption)) "
                                  "where CisloSluzby = -") +
                   feeServiceNumberTrimmed());
-    const QDateTime repricingMoment = Naive(o.cutOverDate).addSecs(-34560); // 0.4 day
-    if (Naive(now()) > repricingMoment) {
+    if (RepricesLiveService(o.cutOverDate, now())) {
         ExecStatement(QStringLiteral("update CISSLUZ set Cena = ") + priceSqlText() +
                       QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', "
                                      "LOption)) where CisloSluzby = ") +
@@ -394,12 +406,24 @@ void UpdateDriver::AdvGlowButton1Click()
     m_outcome = failed > 0 ? Outcome::CompletedWithFailures : Outcome::Completed;
 }
 
+QDateTime CutOverDate()
+{
+    return QDateTime(QDate(2022, 1, 1), QTime(0, 0));
+}
+
+bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow)
+{
+    const QDateTime repricingMoment = Naive(cutOver).addSecs(-34560); // 0.4 day
+    return Naive(localNow) > repricingMoment;
+}
+
 int UnattendedExitStatus(UpdateDriver::Outcome outcome)
 {
     switch (outcome) {
     case UpdateDriver::Outcome::Completed:
         return 0;
     case UpdateDriver::Outcome::ValidationFailed:
+    case UpdateDriver::Outcome::StoppedBeforeChanges:
         return 1;
     case UpdateDriver::Outcome::CompletedWithFailures:
         return 2;

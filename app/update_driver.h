@@ -22,6 +22,22 @@ public:
         CompletedWithFailures, // reached "KONEC", some statements failed
         ValidationFailed,      // stopped at the input check
         Aborted,               // an error other than an engine error ended it
+        StoppedBeforeChanges,  // the check before the first change said no
+    };
+
+    // Told what a run does as it goes; every call comes from the run itself.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        // Every run log entry, written or not.
+        virtual void logEntry(const QString &message) { Q_UNUSED(message); }
+        // A row phase of step 7 has opened its query (1 stay split, 2 fees).
+        virtual void phaseOpened(int phase, TQuery &rows)
+        {
+            Q_UNUSED(phase);
+            Q_UNUSED(rows);
+        }
+        virtual void rowDone(int phase) { Q_UNUSED(phase); }
     };
 
     using Clock = std::function<QDateTime()>;
@@ -32,6 +48,13 @@ public:
     // QDateTime::currentDateTime unless replaced.
     void setClock(Clock clock);
     QDateTime now() const;
+
+    // Runs after the reminder and before the first change; false ends the
+    // run there as a failed validation does (the check has said why).
+    using BeforeChanges = std::function<bool()>;
+    void setBeforeChanges(BeforeChanges check) { m_beforeChanges = std::move(check); }
+    // Not owned; nullptr for none.
+    void setObserver(Observer *observer) { m_observer = observer; }
 
     // --- Start-up ---
 
@@ -85,6 +108,7 @@ public:
 private:
     void logEngineError(const EDBEngineError &error);
     void pump();
+    void stopBeforeChanges(Outcome outcome);
     // The fee service number for a statement: the field's text as typed, or
     // the text validated at the start of the run when the field no longer holds
     // a whole number.
@@ -95,13 +119,23 @@ private:
     D08MainObjects &o;
     UpdateOperator &m_ui;
     Clock m_clock;
+    BeforeChanges m_beforeChanges;
+    Observer *m_observer = nullptr;
     Outcome m_outcome = Outcome::NotRun;
     int m_failedStatements = 0;
     QString m_validNumberText;
     QString m_validPriceText;
 };
 
+// 1 January 2022, 00:00: the day the new fee takes effect.
+QDateTime CutOverDate();
+
+// True when a run at localNow also re-prices the live fee service: strictly
+// after the cut-over date minus 0.4 day, by the local clock.
+bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow);
+
 // The exit status of an unattended run: 0 for a clean run, 1 when validation
-// failed (the database could not be reached included), 2 when the run
+// failed (the database could not be reached included) or the check before the
+// first change stopped the run, 2 when the run
 // completed with failed statements, 3 when an error ended it.
 int UnattendedExitStatus(UpdateDriver::Outcome outcome);
