@@ -24,9 +24,13 @@ const QString kBackupFailedLabel = QStringLiteral("ZALOHA CHYBA   | ");
 bool IsThisProgram(const QString &remoteProcess)
 {
     const QString name = QFileInfo(remoteProcess).fileName();
-    return !name.isEmpty() &&
-           (name == QLatin1String("velmora-da") ||
-            name == QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    if (name.isEmpty())
+        return false;
+    if (name == QLatin1String("velmora-da"))
+        return true;
+    // A copy under another name is still this program.
+    return QCoreApplication::instance() &&
+           name == QFileInfo(QCoreApplication::applicationFilePath()).fileName();
 }
 
 QString LocalTimeText(const QDateTime &time)

@@ -35,11 +35,12 @@ int CountSplitGroups(D08MainObjects &o, const QDate &cutOver)
 
 int CountSplitStays(D08MainObjects &o, const QDate &cutOver)
 {
-    // The split query's own conditions, counted by stay instead of by group.
+    // The split procedure takes every stay of such a group that spans the
+    // date, whatever the conditions that chose the group.
     return CountOf(o.QueryPobyty.DatabaseName(),
-                   QStringLiteral("select count(distinct rec_mm_rezervace.CisloRezervace) from "
-                                  "rec_mm_rezervace, rec_mm_rezdet ") +
-                       o.QueryPobyty.SQL().Strings(1),
+                   QStringLiteral("select count(*) from rec_mm_rezervace where datumprijezd < "
+                                  ":ADatum and datumodjezd > :ADatum and CisloSkupiny in (") +
+                       o.QueryPobyty.SQL().Text() + u')',
                    cutOver);
 }
 

@@ -9,7 +9,8 @@
 int CountQueryRows(TQuery &rows);
 // The client groups whose stays the split would take at the cut-over date.
 int CountSplitGroups(D08MainObjects &objects, const QDate &cutOver);
-// The stays of those groups that span the cut-over date.
+// The stays of those groups that span the cut-over date: all of them, as the
+// split procedure takes them.
 int CountSplitStays(D08MainObjects &objects, const QDate &cutOver);
 // The reservations that would get fee lines now; in service mode those
 // already processed as well.
