@@ -7,6 +7,7 @@
 #include "app/update_driver.h"
 #include "db/attachments.h"
 #include "db/database.h"
+#include "db/query.h"
 #include "db/session.h"
 #include "driver_fixture.h"
 #include "platform/appdir.h"
@@ -126,6 +127,40 @@ TEST_F(OtherConnections, UnattendedRunReportsThemAndGoesOn)
         << entries.at(at).toStdString();
     EXPECT_EQ(entries.at(at + 1), QStringLiteral("KROK 2         | "));
     EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
+}
+
+// The server counts every record written to the database by any connection
+// while the database stays open; the test's own connection keeps it open.
+// (Purges are left out: a reader cleans up old record versions of earlier
+// writers, which changes no content.)
+TEST_F(OtherConnections, ServerCountsNoWriteOfThePreview)
+{
+    holdConnection();
+    TQuery stats;
+    stats.setDatabaseName(QStringLiteral("_Other"));
+    stats.setSQL(
+        QStringLiteral("select r.MON$RECORD_INSERTS, r.MON$RECORD_UPDATES, r.MON$RECORD_DELETES, "
+                       "r.MON$RECORD_BACKOUTS from MON$DATABASE d "
+                       "join MON$RECORD_STATS r on r.MON$STAT_ID = d.MON$STAT_ID"));
+    auto written = [&stats] {
+        stats.Open();
+        QStringList counts;
+        for (int i = 0; i < stats.FieldCount(); ++i)
+            counts << stats.Fields(i).AsString();
+        stats.Close();
+        return counts.join(u' ');
+    };
+
+    const QString before = written();
+    const Outcome preview = run({QStringLiteral("--preview")});
+    ASSERT_TRUE(preview.finished);
+    EXPECT_EQ(preview.exitCode, 0) << preview.errorOutput.toStdString();
+    EXPECT_EQ(written(), before);
+
+    // The same counters do see another process's writes.
+    const Outcome outcome = run({QStringLiteral("auto")});
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_NE(written(), before);
 }
 
 TEST_F(OtherConnections, ExclusiveRunEndsBeforeAnyChange)
