@@ -6,6 +6,7 @@
 #include "platform/cp1250.h"
 
 #include <QFile>
+#include <QSysInfo>
 
 TDatabaseBackup::~TDatabaseBackup()
 {
@@ -19,14 +20,39 @@ void TDatabaseBackup::close()
     m_service = nullptr;
 }
 
+namespace {
+
+TSession &SessionOf(const TDatabase &database)
+{
+    return database.Session() ? *database.Session() : Session();
+}
+
+QString AliasOf(const TDatabase &database)
+{
+    return database.AliasName().isEmpty() ? database.DatabaseName() : database.AliasName();
+}
+
+} // namespace
+
+bool TDatabaseBackup::WrittenHere(const TDatabase &database)
+{
+    const QString server =
+        SessionOf(database).GetAliasParams(AliasOf(database)).Values(QStringLiteral("SERVER NAME"));
+    const QString service =
+        QString::fromLatin1(engine::serviceTarget(toCp1250(server), QString()).service);
+    if (service == QLatin1String("service_mgr"))
+        return true;
+    const QString host = service.section(u':', 0, 0).section(u'/', 0, 0).toLower();
+    return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||
+           host == QLatin1String("::1") || host == QSysInfo::machineHostName().toLower();
+}
+
 void TDatabaseBackup::Start(const TDatabase &database, const QString &file)
 {
     close();
-    TSession *session = database.Session() ? database.Session() : &Session();
-    session->Open();
-    const QString alias =
-        database.AliasName().isEmpty() ? database.DatabaseName() : database.AliasName();
-    Check(engine::startBackup(session->Handle(), toCp1250(alias),
+    TSession &session = SessionOf(database);
+    session.Open();
+    Check(engine::startBackup(session.Handle(), toCp1250(AliasOf(database)),
                               toCp1250(database.Params().Values(QStringLiteral("USER NAME"))),
                               toCp1250(database.Params().Values(QStringLiteral("PASSWORD"))),
                               QFile::encodeName(file), &m_service));

@@ -20,10 +20,15 @@ public:
     // into file (a path on the server's machine). The connection need not be
     // open, but its session must have started. Raises EDBEngineError.
     void Start(const TDatabase &database, const QString &file);
-    // Waits for the next line of the server's report; false once the backup
-    // has ended. Raises EDBEngineError with the server's reason when the
-    // backup failed.
+    // Waits up to a second for the next line of the server's report (line
+    // stays empty when none came); false once the backup has ended. Raises EDBEngineError with the
+    // server's reason when the backup failed.
     bool Next(QString *line);
+
+    // True when the server writes the backup on this machine: an embedded
+    // database, or a server on this host. Otherwise the folder is one of the
+    // server's machine, which this one cannot look into.
+    static bool WrittenHere(const TDatabase &database);
 
 private:
     void close();

@@ -144,6 +144,53 @@ Status startBackup(SessionHandle session, const QByteArray &alias, const QByteAr
     return status::Ok;
 }
 
+namespace {
+
+// How long one query may wait for the service's next line, in seconds, so
+// that the caller gets its turn in between.
+constexpr std::uint32_t QueryTimeoutSeconds = 1;
+
+// Asks for items; false with the failure recorded when the call failed.
+bool queryService(ServiceObject *service, const QByteArray &items, QByteArray *answer)
+{
+    QByteArray timeout(1, char(isc_info_svc_timeout));
+    for (int shift = 0; shift < 32; shift += 8)
+        timeout += char((QueryTimeoutSeconds >> shift) & 0xff);
+    answer->fill('\0', 2048);
+    ISC_STATUS_ARRAY sv;
+    if (client::isc_service_query.function(
+            sv, &service->handle, nullptr, static_cast<unsigned short>(timeout.size()),
+            timeout.constData(), static_cast<unsigned short>(items.size()), items.constData(),
+            static_cast<unsigned short>(answer->size()), answer->data())) {
+        serviceFailure(sv);
+        return false;
+    }
+    return true;
+}
+
+// The service has ended its work, by its own word.
+bool serviceStopped(ServiceObject *service, bool *stopped)
+{
+    QByteArray answer;
+    if (!queryService(service, QByteArray(1, char(isc_info_svc_running)), &answer))
+        return false;
+    *stopped = answer.at(0) == char(isc_info_svc_running) &&
+               client::isc_vax_integer.function(answer.constData() + 1, 4) == 0;
+    return true;
+}
+
+Status endOfService(ServiceObject *service)
+{
+    service->finished = true;
+    if (service->errorLines.isEmpty())
+        return status::Ok;
+    for (const QByteArray &text : std::as_const(service->errorLines))
+        errors::add(status::ServerError, 0, text);
+    return status::ServerError;
+}
+
+} // namespace
+
 Status readServiceLine(ServiceHandle service, QByteArray *line, bool *finished)
 {
     errors::clear();
@@ -153,34 +200,36 @@ Status readServiceLine(ServiceHandle service, QByteArray *line, bool *finished)
         return status::InvalidHandle;
     if (service->finished)
         return status::Ok;
-    const char request[] = {isc_info_svc_line};
-    char buffer[2048];
-    ISC_STATUS_ARRAY sv;
-    if (client::isc_service_query.function(sv, &service->handle, nullptr, 0, nullptr,
-                                           sizeof request, request, sizeof buffer, buffer)) {
+    QByteArray answer;
+    if (!queryService(service, QByteArray(1, char(isc_info_svc_line)), &answer)) {
         service->finished = true;
-        return serviceFailure(sv);
+        return status::ServerError;
     }
-    const char *p = buffer;
-    if (*p != isc_info_svc_line) {
+    const char *p = answer.constData();
+    if (*p == isc_info_svc_line) {
+        const auto length = std::uint16_t(std::uint8_t(p[1]) | (std::uint8_t(p[2]) << 8));
+        *line = QByteArray(p + 3, std::min<int>(length, int(answer.size()) - 3));
+    } else if (*p != isc_info_svc_timeout) {
         errors::add(status::ServerError, 0, "The service manager answered out of turn.");
         service->finished = true;
         return status::ServerError;
     }
-    const auto length = std::uint16_t(std::uint8_t(p[1]) | (std::uint8_t(p[2]) << 8));
-    *line = QByteArray(p + 3, std::min<int>(length, int(sizeof buffer) - 3));
+    *finished = false;
     if (!line->isEmpty()) {
-        *finished = false;
         if (isErrorLine(*line))
             service->errorLines << *line;
         return status::Ok;
     }
-    service->finished = true;
-    if (service->errorLines.isEmpty())
+    // No line: the wait ran out, or the service has said all it will.
+    bool stopped = false;
+    if (!serviceStopped(service, &stopped)) {
+        service->finished = true;
+        return status::ServerError;
+    }
+    if (!stopped)
         return status::Ok;
-    for (const QByteArray &text : std::as_const(service->errorLines))
-        errors::add(status::ServerError, 0, text);
-    return status::ServerError;
+    *finished = true;
+    return endOfService(service);
 }
 
 Status closeService(ServiceHandle service)

@@ -26,9 +26,10 @@ ServiceTarget serviceTarget(const QByteArray &serverName, const QString &configF
 Status startBackup(SessionHandle session, const QByteArray &alias, const QByteArray &user,
                    const QByteArray &password, const QByteArray &backupFile,
                    ServiceHandle *service);
-// Waits for the service's next line of output. *finished is true (and *line
-// empty) once the service has ended; a failure of the backup itself answers
-// ServerError with the server's reason in the error entries.
+// Waits up to a second for the service's next line of output; *line stays
+// empty when none came. *finished is true once the service has ended; a
+// failure of the backup itself answers ServerError with the server's reason
+// in the error entries.
 Status readServiceLine(ServiceHandle service, QByteArray *line, bool *finished);
 // Detaches from the service manager and frees the handle.
 Status closeService(ServiceHandle service);
