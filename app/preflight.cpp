@@ -167,18 +167,33 @@ bool Preflight::connectionsAllowRun()
     return false;
 }
 
+namespace {
+
+// The folder as the server's machine names it, with the file in it.
+QString FileInFolder(const QString &folder, const QString &name, bool here)
+{
+    if (here)
+        return QDir(QFileInfo(folder).absoluteFilePath()).filePath(name);
+    const QChar separator = folder.contains(u'\\') ? u'\\' : u'/';
+    return folder.endsWith(separator) ? folder + name : folder + separator + name;
+}
+
+} // namespace
+
 bool Preflight::backupMade(const QString &folder)
 {
-    const QString problem = BackupFolderProblem(folder);
-    const QString file = QDir(QFileInfo(folder).absoluteFilePath())
-                             .filePath(BackupFileName(o.Database1.AliasName(), m_driver.now()));
+    const bool here = TDatabaseBackup::WrittenHere(o.Database1);
+    const QString problem = here ? BackupFolderProblem(folder) : QString();
+    const QString file =
+        FileInFolder(folder, BackupFileName(o.Database1.AliasName(), m_driver.now()), here);
     QString reason = problem;
     if (problem.isEmpty()) {
         try {
             TDatabaseBackup backup;
             backup.Start(o.Database1, file);
             QString line;
-            // Each line comes as the server gets on; the window lives meanwhile.
+            // A line, or a second without one, at a time: the window lives
+            // meanwhile.
             while (backup.Next(&line))
                 m_ui.processEvents();
         } catch (const EDatabaseError &error) {
@@ -186,17 +201,23 @@ bool Preflight::backupMade(const QString &folder)
         }
     }
     const QFileInfo written(file);
+    if (reason.isEmpty() && !here) {
+        m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (na serveru)"));
+        return true;
+    }
     if (reason.isEmpty() && written.exists() && written.size() > 0) {
         m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (%1 B)").arg(written.size()));
         return true;
     }
     if (reason.isEmpty())
         reason = QStringLiteral("Server nevytvořil soubor %1.").arg(file);
-    else if (problem.isEmpty())
+    else if (problem.isEmpty() && here)
         QFile::remove(file); // a broken backup must not pass for one
-    m_driver.WriteLog(kBackupFailedLabel + file + QStringLiteral("\r\n") + reason);
+    QString logged = reason;
+    logged.replace(u'\n', QStringLiteral("\r\n"));
+    m_driver.WriteLog(kBackupFailedLabel + file + QStringLiteral("\r\n") + logged);
     tell(QStringLiteral("Zálohu databáze do %1 se nepodařilo vytvořit:\n%2\nAktualizace nebyla "
-                        "spuštěna, databáze se nezměnila.")
+                        "provedena.")
              .arg(file, reason));
     return false;
 }

@@ -4,6 +4,7 @@
 #include "app/headless.h"
 #include "app/preview.h"
 #include "app/progressreport.h"
+#include "db/backup.h"
 #include "platform/appdir.h"
 
 #include <QFileInfo>
@@ -75,7 +76,7 @@ int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOp
         return RunPreview(form);
     // A folder that cannot take the backup stops the run before anything,
     // validation's probe included, has touched the database.
-    if (options.backupFolder) {
+    if (options.backupFolder && TDatabaseBackup::WrittenHere(form.Database1)) {
         const QString problem = BackupFolderProblem(*options.backupFolder);
         if (!problem.isEmpty()) {
             WriteToStandardError(problem +

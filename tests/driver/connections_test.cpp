@@ -14,6 +14,7 @@
 #include "program_fixture.h"
 #include "tests/support/firebird/firebird_fixture.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -161,6 +162,19 @@ TEST_F(OtherConnections, ServerCountsNoWriteOfThePreview)
     const Outcome outcome = run({QStringLiteral("auto")});
     ASSERT_TRUE(outcome.finished);
     EXPECT_NE(written(), before);
+}
+
+TEST_F(OtherConnections, BackupThroughTheServersServiceManager)
+{
+    const QString folder = site.filePath(QStringLiteral("zalohy"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const Outcome outcome = run({QStringLiteral("--backup=") + folder});
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+    const QFileInfo backup(OnlyBackupIn(folder));
+    ASSERT_TRUE(backup.exists());
+    EXPECT_TRUE(log().contains(
+        QStringLiteral("ZALOHA         | %1 (%2 B)").arg(backup.filePath()).arg(backup.size())));
 }
 
 TEST_F(OtherConnections, ExclusiveRunEndsBeforeAnyChange)

@@ -220,13 +220,11 @@ TEST_F(Options, BackupBeforeTheFirstChangeRestoresToTheOriginalContent)
     const Outcome outcome = run({QStringLiteral("auto"), QStringLiteral("--backup=") + folder});
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
-    const QStringList files = QDir(folder).entryList({QStringLiteral("KVT-*.fbk")}, QDir::Files);
-    ASSERT_EQ(files.size(), 1);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^KVT-\\d{8}-\\d{6}\\.fbk$"))
-                    .match(files.first())
-                    .hasMatch())
-        << files.first().toStdString();
-    const QString backup = QDir(folder).filePath(files.first());
+    const QString backup = OnlyBackupIn(folder);
+    ASSERT_FALSE(backup.isEmpty());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("/KVT-\\d{8}-\\d{6}\\.fbk$")).match(backup).hasMatch())
+        << backup.toStdString();
 
     // Logged before step 2, with the file's path and size.
     const QStringList entries = log();
@@ -267,13 +265,13 @@ TEST_F(Options, BackupFolderFromDizIniOrBesideTheProgram)
     Outcome outcome = run({QStringLiteral("auto")});
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("KVT-*.fbk")}).size(), 1);
+    EXPECT_FALSE(OnlyBackupIn(folder).isEmpty());
 
     // --backup alone: beside the program, whatever DIZ.ini says.
     outcome = run({QStringLiteral("--backup")});
     ASSERT_TRUE(outcome.finished);
     EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
-    EXPECT_EQ(QDir(site.dir()).entryList({QStringLiteral("KVT-*.fbk")}).size(), 1);
+    EXPECT_FALSE(OnlyBackupIn(site.dir()).isEmpty());
 }
 
 TEST_F(Options, BackupThatCannotBeMadeStopsTheRunBeforeAnyChange)

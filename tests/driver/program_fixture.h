@@ -30,6 +30,13 @@ inline QString WithoutProgress(const QString &errorOutput)
     return kept.join(u'\n');
 }
 
+// The one backup file the program left in folder; empty unless exactly one.
+inline QString OnlyBackupIn(const QString &folder)
+{
+    const QStringList files = QDir(folder).entryList({QStringLiteral("KVT-*.fbk")}, QDir::Files);
+    return files.size() == 1 ? QDir(folder).filePath(files.first()) : QString();
+}
+
 inline QString BuiltProgram()
 {
     return QStringLiteral(VELMORA_PROGRAM);
