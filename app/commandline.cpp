@@ -150,8 +150,8 @@ QString UsageText(const QString &programName)
                "      --exclusive        nezačne, je-li k databázi připojen někdo další\n"
                "\n"
                "Každá volba kromě --help a --version spouští režim bez obsluhy.\n"
-               "Návratový kód: 0 v pořádku, 1 chybné vstupy, jiná připojení nebo nezdařená\n"
-               "záloha (nic se nezměnilo), 2 některé příkazy selhaly, 3 běh ukončila chyba,\n"
+               "Návratový kód: 0 v pořádku, 1 aktualizace neproběhla (chybné vstupy, jiná\n"
+               "připojení, nezdařená záloha), 2 některé příkazy selhaly, 3 běh ukončila chyba,\n"
                "64 chybná volba.\n")
         .arg(programName);
 }

@@ -155,8 +155,7 @@ bool Preflight::connectionsAllowRun()
         WriteToStandardError(list);
         if (!m_options.exclusive)
             return true;
-        WriteToStandardError(
-            QStringLiteral("Aktualizace nebyla spuštěna (--exclusive), databáze se nezměnila."));
+        WriteToStandardError(QStringLiteral("Aktualizace nebyla provedena (--exclusive)."));
         m_driver.WriteLog(kStoppedLabel + QStringLiteral("--exclusive"));
         return false;
     }

@@ -36,8 +36,15 @@ QString AliasOf(const TDatabase &database)
 
 bool TDatabaseBackup::WrittenHere(const TDatabase &database)
 {
-    const QString server =
-        SessionOf(database).GetAliasParams(AliasOf(database)).Values(QStringLiteral("SERVER NAME"));
+    QString server;
+    try {
+        server = SessionOf(database)
+                     .GetAliasParams(AliasOf(database))
+                     .Values(QStringLiteral("SERVER NAME"));
+    } catch (const EDatabaseError &) {
+        // No such alias: the backup itself will fail and say why.
+        return true;
+    }
     const QString service =
         QString::fromLatin1(engine::serviceTarget(toCp1250(server), QString()).service);
     if (service == QLatin1String("service_mgr"))

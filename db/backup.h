@@ -27,7 +27,7 @@ public:
 
     // True when the server writes the backup on this machine: an embedded
     // database, or a server on this host. Otherwise the folder is one of the
-    // server's machine, which this one cannot look into.
+    // server's machine, which this one cannot look into. Never throws.
     static bool WrittenHere(const TDatabase &database);
 
 private:
