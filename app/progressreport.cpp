@@ -80,7 +80,7 @@ void ProgressReport::phaseOpened(int phase, TQuery &rows)
     endRowLine();
     const int i = phase == 1 ? 0 : 1;
     m_done[i] = 0;
-    m_lastTenth = -1;
+    m_lastMark = -1;
     try {
         m_total[i] = CountQueryRows(rows);
     } catch (const EDatabaseError &) {
@@ -108,11 +108,16 @@ void ProgressReport::showRows(int phase)
         m_rowLineOpen = true;
         return;
     }
-    // Without a terminal a line at the start and at every further tenth.
-    const int tenth = total > 0 ? std::min(10, done * 10 / total) : (done == 0 ? 0 : -1);
-    if (tenth > m_lastTenth) {
+    // Without a terminal a line at the start and at every further tenth;
+    // without a total, every hundredth row.
+    int mark = done / 100;
+    if (total > 0)
+        mark = std::min(10, done * 10 / total);
+    else if (total == 0)
+        mark = 0;
+    if (mark > m_lastMark) {
         write(text, true);
-        m_lastTenth = tenth;
+        m_lastMark = mark;
     }
 }
 

@@ -37,6 +37,6 @@ private:
     QElapsedTimer m_clock;
     int m_done[2] = {0, 0};
     int m_total[2] = {-1, -1};
-    int m_lastTenth = -1;
+    int m_lastMark = -1; // the last tenth (or hundred rows) shown
     bool m_rowLineOpen = false;
 };
