@@ -8,6 +8,7 @@
 #include "platform/appdir.h"
 #include "platform/profile.h"
 #include "platform/regional.h"
+#include "ui/controls/messagedialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -50,6 +51,11 @@ QString EngineReason(const EDatabaseError &error)
 }
 
 } // namespace
+
+bool AskInDialog(const QString &question)
+{
+    return AskDialog(question, dkConfirmation, dbYes | dbNo, 0) == mrYes;
+}
 
 std::optional<QString> ConfiguredBackupFolder()
 {

@@ -29,6 +29,10 @@ QString BackupFileName(const QString &alias, const QDateTime &localTime);
 // program is named as such.
 QString DescribeAttachment(const TAttachmentInfo &attachment);
 
+// The window's question: the program's message dialog with Yes and No;
+// true for Yes.
+bool AskInDialog(const QString &question);
+
 // The check the run makes before its first change: it names the other
 // connections to the database (the window asks whether to go on; unattended
 // they are reported, and end the run with --exclusive), then takes the backup

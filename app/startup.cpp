@@ -35,9 +35,7 @@ int RunVelmora(int argc, char **argv)
         TFormD08Main form; // reads DIZ.ini
         ApplyCommandLine(form, commandLine);
         const PreflightOptions options = PreflightOptionsFor(commandLine);
-        Preflight preflight(form.driver(), form, form, options, [](const QString &question) {
-            return AskDialog(question, dkConfirmation, dbYes | dbNo, 0) == mrYes;
-        });
+        Preflight preflight(form.driver(), form, form, options, AskInDialog);
         form.driver().setBeforeChanges(std::ref(preflight));
         if (commandLine.mode() == CommandLine::Mode::Unattended) {
             setUnattended(true);
