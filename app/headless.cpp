@@ -18,9 +18,23 @@ bool IsHeadless()
     return !qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || IsHeadlessPlatform();
 }
 
+namespace {
+void Write(std::FILE *stream, const QString &text, bool lineEnd)
+{
+    QByteArray bytes = text.toUtf8();
+    if (lineEnd)
+        bytes += '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+} // namespace
+
 void WriteToStandardError(const QString &text)
 {
-    const QByteArray bytes = text.toUtf8() + '\n';
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
-    std::fflush(stderr);
+    Write(stderr, text, true);
+}
+
+void WriteToStandardOutput(const QString &text, bool lineEnd)
+{
+    Write(stdout, text, lineEnd);
 }

@@ -15,3 +15,7 @@ bool IsHeadless();
 
 // Writes the text and a line end to standard error as UTF-8.
 void WriteToStandardError(const QString &text);
+
+// Writes the text to standard output as UTF-8, with a line end unless
+// lineEnd is false.
+void WriteToStandardOutput(const QString &text, bool lineEnd = true);

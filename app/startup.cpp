@@ -1,7 +1,10 @@
 #include "app/startup.h"
 
+#include "app/commandline.h"
 #include "app/d08_main.h"
 #include "app/headless.h"
+#include "app/preflight.h"
+#include "app/programmodes.h"
 #include "app/signal_watch.h"
 #include "app/unattended.h"
 #include "db/session.h"
@@ -10,17 +13,15 @@
 
 #include <QApplication>
 
-bool IsUnattendedCommandLine(const QStringList &arguments)
-{
-    return arguments.size() > 1 && !arguments.at(1).isEmpty();
-}
-
 int RunVelmora(int argc, char **argv)
 {
     // Taken before the application object removes the arguments it knows.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine commandLine = CommandLine::parse(arguments);
+    if (const std::optional<int> answered = AnswerWithoutRunning(commandLine, arguments.value(0)))
+        return *answered;
 
     SelectPlatformForDisplay();
     QApplication app(argc, argv);
@@ -37,12 +38,15 @@ int RunVelmora(int argc, char **argv)
         // The engine takes SIGINT and SIGTERM over when it starts.
         form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };
         form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });
-        if (IsUnattendedCommandLine(arguments)) {
+        ApplyCommandLine(form, commandLine);
+        const PreflightOptions options = PreflightOptionsFor(commandLine);
+        Preflight preflight(form.driver(), form, form, options, AskInDialog);
+        form.driver().setBeforeChanges(std::ref(preflight));
+        if (commandLine.mode() == CommandLine::Mode::Unattended) {
             setUnattended(true);
-            form.FormShow();
-            form.AdvGlowButton1Click();
-            status = signalWatch.pending() ? SignalWatch::exitStatus(signalWatch.pending())
-                                           : UnattendedExitStatus(form.driver().lastOutcome());
+            status = RunUnattended(form, commandLine, options);
+            if (signalWatch.pending())
+                status = SignalWatch::exitStatus(signalWatch.pending());
         } else if (IsHeadless()) {
             // A window nobody can see could never be closed.
             form.FormShow();

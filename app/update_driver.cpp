@@ -2,6 +2,7 @@
 
 #include "app/configcheck.h"
 #include "app/headless.h"
+#include "app/inputmessages.h"
 #include "app/notices.h"
 #include "app/runlog.h"
 #include "app/signal_watch.h"
@@ -38,11 +39,6 @@ QString ConnectFailureLine(const QString &reason)
                           "se nezdařilo: %1")
         .arg(lines.isEmpty() ? QStringLiteral("důvod není znám")
                              : lines.join(QStringLiteral("; ")));
-}
-
-QDateTime CutOverDate()
-{
-    return QDateTime(QDate(2022, 1, 1), QTime(0, 0));
 }
 
 // Local date and time as plain numbers, so that the comparison below is the
@@ -145,6 +141,8 @@ void UpdateDriver::ConnectDatabase()
 
 bool UpdateDriver::WriteLog(const QString &message)
 {
+    if (m_observer)
+        m_observer->logEntry(message);
     return m_log.write(logFilePath(), now(), message);
 }
 
@@ -231,20 +229,18 @@ bool UpdateDriver::ValidateInputs()
     priceValid = rounded && *rounded >= 0 && *rounded <= 50;
 
     if (!numberValid) {
-        m_ui.showPlainMessage(QStringLiteral("Nesprávně vyplněné pole \"Platné číslo služby pro "
-                                             "položku Magistrátní poplatek\""));
+        m_ui.showPlainMessage(FeeServiceNumberInvalidMessage());
         WriteLog(QStringLiteral("ERROR CisloSluzby WRONG VALUE  | "));
         m_ui.focusInput(Input::FeeServiceNumber);
         return false;
     }
     if (!nameValid) {
-        m_ui.showPlainMessage(
-            QStringLiteral("Nesprávně vyplněné pole \"Přejmenovat Magistrátní poplatek na\""));
+        m_ui.showPlainMessage(FeeNameInvalidMessage());
         WriteLog(QStringLiteral("ERROR NazevSluzby WRONG VALUE  | "));
         return false;
     }
     if (!priceValid) {
-        m_ui.showPlainMessage(QStringLiteral("Nesprávně vyplněné pole \"Nastavit cenu na\""));
+        m_ui.showPlainMessage(FeePriceInvalidMessage());
         WriteLog(QStringLiteral("ERROR Cena WRONG VALUE  | "));
         m_ui.focusInput(Input::FeePrice);
         return false;
@@ -285,6 +281,13 @@ void UpdateDriver::pump()
         throw RunInterrupted{signal};
 }
 
+void UpdateDriver::stopBeforeChanges(Outcome outcome)
+{
+    m_ui.setButtonCaptionColor(Button::Run, clRed);
+    m_ui.setButtonEnabled(Button::Run, true);
+    m_outcome = outcome;
+}
+
 void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
 {
     if (isUnattended())
@@ -304,12 +307,16 @@ void UpdateDriver::SplitStaysAndAssignFees()
     stays.Close();
     stays.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
     stays.Open();
+    if (m_observer)
+        m_observer->phaseOpened(1, stays);
     while (!stays.Eof()) {
         const QString group = stays.FieldByName(QStringLiteral("CisloSkupiny")).AsString();
         WriteLog(kRowLabel + group);
         ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
                       QStringLiteral(",\"") + dateText + QStringLiteral("\")"));
         stays.Next();
+        if (m_observer)
+            m_observer->rowDone(1);
         pump();
     }
     stays.Close();
@@ -321,6 +328,8 @@ void UpdateDriver::SplitStaysAndAssignFees()
         reservations.SQL().setStrings(2, QString());
     reservations.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
     reservations.Open();
+    if (m_observer)
+        m_observer->phaseOpened(2, reservations);
     while (!reservations.Eof()) {
         const QString reservation =
             reservations.FieldByName(QStringLiteral("CisloRezervace")).AsString();
@@ -328,6 +337,8 @@ void UpdateDriver::SplitStaysAndAssignFees()
         SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
                     QStringLiteral(", ") + feeServiceNumberTyped() + QStringLiteral(", 1)"));
         reservations.Next();
+        if (m_observer)
+            m_observer->rowDone(2);
         pump();
     }
     reservations.Close();
@@ -361,9 +372,7 @@ void UpdateDriver::runSteps()
 
     WriteLog(QStringLiteral("KROK 1         | "));
     if (!ValidateInputs()) {
-        m_ui.setButtonCaptionColor(Button::Run, clRed);
-        m_ui.setButtonEnabled(Button::Run, true);
-        m_outcome = Outcome::ValidationFailed;
+        stopBeforeChanges(Outcome::ValidationFailed);
         return;
     }
 
@@ -372,6 +381,10 @@ void UpdateDriver::runSteps()
     WriteLog(QStringLiteral("KROK 1b        | "));
     pump();
     m_ui.setProgressPosition(1);
+    if (m_beforeChanges && !m_beforeChanges()) {
+        stopBeforeChanges(Outcome::StoppedBeforeChanges);
+        return;
+    }
 
     // Step 2: the fee template row, and the live fee service once the
     // cut-over is near.
@@ -392,8 +405,7 @@ void UpdateDriver::runSteps()
                   QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', LOption)) "
                                  "where CisloSluzby = -") +
                   feeServiceNumberTrimmed());
-    const QDateTime repricingMoment = Naive(o.cutOverDate).addSecs(-34560); // 0.4 day
-    if (Naive(now()) > repricingMoment) {
+    if (RepricesLiveService(o.cutOverDate, now())) {
         ExecStatement(QStringLiteral("update CISSLUZ set Cena = ") + priceSqlText() +
                       QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', "
                                      "LOption)) where CisloSluzby = ") +
@@ -455,12 +467,24 @@ void UpdateDriver::runSteps()
     m_outcome = failed > 0 ? Outcome::CompletedWithFailures : Outcome::Completed;
 }
 
+QDateTime CutOverDate()
+{
+    return QDateTime(QDate(2022, 1, 1), QTime(0, 0));
+}
+
+bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow)
+{
+    const QDateTime repricingMoment = Naive(cutOver).addSecs(-34560); // 0.4 day
+    return Naive(localNow) > repricingMoment;
+}
+
 int UnattendedExitStatus(UpdateDriver::Outcome outcome)
 {
     switch (outcome) {
     case UpdateDriver::Outcome::Completed:
         return 0;
     case UpdateDriver::Outcome::ValidationFailed:
+    case UpdateDriver::Outcome::StoppedBeforeChanges:
         return 1;
     case UpdateDriver::Outcome::CompletedWithFailures:
         return 2;

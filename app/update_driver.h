@@ -26,6 +26,22 @@ public:
         ValidationFailed,      // stopped at the input check
         Aborted,               // an error other than an engine error ended it
         Interrupted,           // a signal asked the program to end; it stopped at a pump
+        StoppedBeforeChanges,  // the check before the first change said no
+    };
+
+    // Told what a run does as it goes; every call comes from the run itself.
+    class Observer {
+    public:
+        virtual ~Observer() = default;
+        // Every run log entry, written or not.
+        virtual void logEntry(const QString &message) { Q_UNUSED(message); }
+        // A row phase of step 7 has opened its query (1 stay split, 2 fees).
+        virtual void phaseOpened(int phase, TQuery &rows)
+        {
+            Q_UNUSED(phase);
+            Q_UNUSED(rows);
+        }
+        virtual void rowDone(int phase) { Q_UNUSED(phase); }
     };
 
     using Clock = std::function<QDateTime()>;
@@ -39,6 +55,13 @@ public:
     // Asked at every pump: the signal that asks the program to end, 0 while
     // none has. The run then stops there, after the statement in flight.
     void setInterruptCheck(std::function<int()> check) { m_interruptCheck = std::move(check); }
+
+    // Runs after the reminder and before the first change; false ends the
+    // run there as a failed validation does (the check has said why).
+    using BeforeChanges = std::function<bool()>;
+    void setBeforeChanges(BeforeChanges check) { m_beforeChanges = std::move(check); }
+    // Not owned; nullptr for none.
+    void setObserver(Observer *observer) { m_observer = observer; }
 
     // --- Start-up ---
 
@@ -95,6 +118,7 @@ private:
     void runSteps();
     void logEngineError(const EDBEngineError &error);
     void pump();
+    void stopBeforeChanges(Outcome outcome);
     // The fee service number for a statement: the field's text as typed, or
     // the text validated at the start of the run when the field no longer holds
     // a whole number.
@@ -106,6 +130,8 @@ private:
     UpdateOperator &m_ui;
     Clock m_clock;
     RunLogWriter m_log;
+    BeforeChanges m_beforeChanges;
+    Observer *m_observer = nullptr;
     Outcome m_outcome = Outcome::NotRun;
     int m_failedStatements = 0;
     QString m_validNumberText;
@@ -115,7 +141,15 @@ private:
     LockWaitReport m_lockReport;
 };
 
+// 1 January 2022, 00:00: the day the new fee takes effect.
+QDateTime CutOverDate();
+
+// True when a run at localNow also re-prices the live fee service: strictly
+// after the cut-over date minus 0.4 day, by the local clock.
+bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow);
+
 // The exit status of an unattended run: 0 for a clean run, 1 when validation
-// failed (the database could not be reached included), 2 when the run
+// failed (the database could not be reached included) or the check before the
+// first change stopped the run, 2 when the run
 // completed with failed statements, 3 when an error ended it.
 int UnattendedExitStatus(UpdateDriver::Outcome outcome);

@@ -65,6 +65,10 @@ void forgetEntries();
     X(isc_vax_integer)                                                                             \
     X(isc_sqlcode)                                                                                 \
     X(fb_interpret)                                                                                \
+    X(isc_service_attach)                                                                          \
+    X(isc_service_detach)                                                                          \
+    X(isc_service_start)                                                                           \
+    X(isc_service_query)                                                                           \
     X(fb_shutdown)
 
 #define VELMORA_FB_DECLARE(name) extern Entry<decltype(::name)> name;

@@ -120,13 +120,15 @@ struct DbProbe::Private {
     TQuery query;
 };
 
-DbProbe::DbProbe() : d(new Private)
+DbProbe::DbProbe(const QString &password) : d(new Private)
 {
     d->database.setName(QStringLiteral("Probe"));
     d->database.setDatabaseName(QStringLiteral("_Probe"));
     d->database.setAliasName(QStringLiteral("KVT"));
     d->database.setLoginPrompt(false);
     d->database.Params().setValue(QStringLiteral("USER NAME"), QStringLiteral("SYSDBA"));
+    if (!password.isEmpty())
+        d->database.Params().setValue(QStringLiteral("PASSWORD"), password);
     d->database.Open();
     d->query.setDatabaseName(QStringLiteral("_Probe"));
     d->query.setParamCheck(false);
@@ -155,6 +157,47 @@ QString DbProbe::value(const QString &query)
 {
     const QStringList values = column(query);
     return values.isEmpty() ? QStringLiteral("<none>") : values.first();
+}
+
+QStringList DbProbe::rows(const QString &query)
+{
+    QStringList out;
+    d->query.setSQL(query);
+    d->query.Open();
+    while (!d->query.Eof()) {
+        QStringList fields;
+        for (int i = 0; i < d->query.FieldCount(); ++i) {
+            TField &f = d->query.Fields(i);
+            fields << (f.IsNull() ? QStringLiteral("<null>") : f.AsString());
+        }
+        out << fields.join(QStringLiteral(" | "));
+        d->query.Next();
+    }
+    d->query.Close();
+    return out;
+}
+
+QStringList DbProbe::content()
+{
+    QStringList out;
+    const QStringList tables =
+        column("select trim(rdb$relation_name) from rdb$relations where "
+               "coalesce(rdb$system_flag, 0) = 0 and rdb$view_blr is null order by 1");
+    for (const QString &table : tables) {
+        QStringList tableRows = rows("select * from " + table);
+        tableRows.sort();
+        for (const QString &row : std::as_const(tableRows))
+            out << table + ": " + row;
+    }
+    const QStringList generators =
+        column("select trim(rdb$generator_name) from rdb$generators where "
+               "coalesce(rdb$system_flag, 0) = 0 order by 1");
+    for (const QString &generator : generators)
+        out << generator + " = " + value("select gen_id(" + generator + ", 0) from rdb$database");
+    for (const QString &procedure :
+         column("select trim(rdb$procedure_name) from rdb$procedures order by 1"))
+        out << "procedure " + procedure;
+    return out;
 }
 
 void DbProbe::exec(const QString &statement)

@@ -59,7 +59,8 @@ private:
 // before another process needs the file.
 class DbProbe {
 public:
-    DbProbe();
+    // password: for a database behind a server.
+    explicit DbProbe(const QString &password = {});
     ~DbProbe();
     DbProbe(const DbProbe &) = delete;
     DbProbe &operator=(const DbProbe &) = delete;
@@ -68,6 +69,11 @@ public:
     QStringList column(const QString &query);
     // The first column of the first row, or "<none>" without a row.
     QString value(const QString &query);
+    // Every row with its columns joined by " | ", nulls as "<null>".
+    QStringList rows(const QString &query);
+    // The whole content: every row of every user table (sorted), the
+    // generators' values and the names of the stored procedures.
+    QStringList content();
     void exec(const QString &statement);
 
 private:

@@ -1,6 +1,7 @@
 // The program itself, copied beside a demo database with its DIZ.ini and
 // dbengine.ini, run the way a machine without a display runs it.
 #include "driver_fixture.h"
+#include "program_fixture.h"
 #include "sql/procedures.h"
 #include "tests/support/firebird/firebird_fixture.h"
 #include "tests/support/firebird/held_update.h"
@@ -20,91 +21,6 @@
 using namespace drivertest;
 
 namespace {
-
-struct Outcome {
-    bool finished = false;
-    int exitCode = -1;
-    QString errorOutput;
-};
-
-QString BuiltProgram()
-{
-    return QStringLiteral(VELMORA_PROGRAM);
-}
-
-// Puts a copy of the program beside the site's database.
-void PlaceProgram(const DemoSite &site)
-{
-    const QString target = site.filePath(QStringLiteral("velmora-da"));
-    ASSERT_TRUE(QFile::copy(BuiltProgram(), target)) << BuiltProgram().toStdString();
-    QFile::setPermissions(target, QFile::permissions(target) | QFile::ExeOwner);
-}
-
-// No display, the given locale, nothing else that could steer the program.
-QProcessEnvironment ProgramEnvironment(const DemoSite &site, const QByteArray &locale)
-{
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBENGINE_INI",
-                             "LANG", "LANGUAGE", "LC_ALL", "LC_TIME", "LC_NUMERIC"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), site.dir());
-    // For a sanitizer build of the program: its leak check belongs to the
-    // in-process tests, and a wrapper's preloaded library comes first.
-    env.insert(QStringLiteral("ASAN_OPTIONS"),
-               QStringLiteral("detect_leaks=0:verify_asan_link_order=0"));
-    return env;
-}
-
-class Program : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(site.ok()) << site.error().toStdString();
-        PlaceProgram(site);
-    }
-
-    // Runs the copy with the given arguments (no display, C locale unless
-    // changed), optionally under a wrapper command such as faketime.
-    Outcome run(const QStringList &arguments, const QStringList &wrapper = {},
-                const QByteArray &locale = "C")
-    {
-        QProcessEnvironment env = ProgramEnvironment(site, locale);
-        for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
-            env.insert(it.key(), it.value());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(QDir::tempPath());
-        const QString program = site.filePath(QStringLiteral("velmora-da"));
-        if (wrapper.isEmpty())
-            process.start(program, arguments);
-        else
-            process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
-        Outcome outcome;
-        outcome.finished = process.waitForFinished(180000);
-        outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        outcome.errorOutput = QString::fromUtf8(process.readAllStandardError());
-        return outcome;
-    }
-
-    QStringList log() const { return site.logEntries(); }
-
-    // One value from the database file beside the program, through a probe
-    // configuration of its own.
-    QString valueIn(const QString &databaseFile, const char *query)
-    {
-        const QString ini = site.filePath(QStringLiteral("probe.ini"));
-        site.writeFile(QStringLiteral("probe.ini"),
-                       "[KVT]\nSERVER NAME=" + QFile::encodeName(site.filePath(databaseFile)) +
-                           "\nUSER NAME=SYSDBA\nLANGDRIVER=WIN1250\nSQL DIALECT=1\n");
-        ScopedEnv env("DBENGINE_INI", QFile::encodeName(ini));
-        DbProbe db;
-        return db.value(QString::fromUtf8(query));
-    }
-
-    DemoSite site;
-    QMap<QString, QString> extraEnvironment; // added to the program's environment
-};
 
 TEST_F(Program, UnattendedRunWritesTheCompleteLogAndEndsCleanly)
 {
@@ -169,6 +85,24 @@ TEST_F(Program, UnattendedRunWritesTheCompleteLogAndEndsCleanly)
              << "KROK 8         | "
              << "KONEC          | ";
     EXPECT_EQ(log(), expected);
+
+    // Progress for whoever watches: a line per step, the rows of step 7
+    // with their totals (a line every tenth without a terminal), and one
+    // summary line on standard output.
+    const QStringList progress = outcome.errorOutput.split(u'\n', Qt::SkipEmptyParts);
+    for (const char *line :
+         {"Krok 1/8: kontrola vstupů", "Krok 2/8: kopie a cena služby poplatku",
+          "Krok 6/8: instalace procedur", "Krok 7/8: rozdělení pobytů a poplatky rezervací",
+          "  rozdělení pobytů: 0/5", "  rozdělení pobytů: 5/5", "  poplatky rezervací: 0/17",
+          "  poplatky rezervací: 17/17", "Krok 8/8: odstranění kopie služby", "Konec aktualizace"})
+        EXPECT_TRUE(progress.contains(QString::fromUtf8(line))) << line;
+    EXPECT_EQ(progress.filter(QStringLiteral("poplatky rezervací:")).size(), 11)
+        << outcome.errorOutput.toStdString();
+    EXPECT_TRUE(outcome.output.startsWith(QStringLiteral(
+        "Rozděleno skupin: 5, rezervací s poplatky: 17, chybných příkazů: 0, čas: ")))
+        << outcome.output.toStdString();
+    EXPECT_TRUE(outcome.output.trimmed().endsWith(QStringLiteral("log: ") + site.logPath()))
+        << outcome.output.toStdString();
 
     // Every entry has the C library's C locale date and time.
     const QRegularExpression stamp(QStringLiteral("^\\d\\d/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d$"));

@@ -2,6 +2,7 @@
 // with an operator that records what the window would have shown.
 #include "app/d08_objects.h"
 #include "app/notices.h"
+#include "app/progressreport.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/errors.h"
@@ -14,6 +15,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -502,6 +504,52 @@ TEST_F(UpdateRun, ConnectStepReportsFailureWithTheNotice)
     driver->ConnectDatabase();
     EXPECT_EQ(ui.status, QStringLiteral("Database connect ERROR"));
     EXPECT_TRUE(ui.notices.isEmpty());
+}
+
+namespace {
+QString ReadBack(std::FILE *file)
+{
+    std::rewind(file);
+    QByteArray bytes;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        bytes.append(buffer, qsizetype(n));
+    std::fclose(file);
+    return QString::fromUtf8(bytes);
+}
+} // namespace
+
+TEST_F(UpdateRun, ProgressOnATerminalRewritesTheRowLineInPlace)
+{
+    std::FILE *progressFile = std::tmpfile();
+    std::FILE *summaryFile = std::tmpfile();
+    ASSERT_TRUE(progressFile && summaryFile);
+    ProgressReport progress(*driver, progressFile, summaryFile, true);
+    driver->setObserver(&progress);
+    driver->AdvGlowButton1Click();
+    driver->setObserver(nullptr);
+    progress.finish();
+    ASSERT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Completed);
+
+    const QString shown = ReadBack(progressFile);
+    QString split = QStringLiteral("Krok 7/8: rozdělení pobytů a poplatky rezervací\n");
+    for (int done = 0; done <= 5; ++done)
+        split += QStringLiteral("\r  rozdělení pobytů: %1/5").arg(done);
+    split += u'\n';
+    for (int done = 0; done <= 17; ++done)
+        split += QStringLiteral("\r  poplatky rezervací: %1/17").arg(done);
+    split += QStringLiteral("\nKrok 8/8: odstranění kopie služby\nKonec aktualizace\n");
+    EXPECT_TRUE(shown.endsWith(split)) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Krok 1/8: kontrola vstupů\n")));
+
+    // The log stays as it was: nothing of the progress is in it.
+    EXPECT_TRUE(lastRun().filter(QStringLiteral("Krok")).isEmpty());
+    const QString summary = ReadBack(summaryFile);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral(
+        "Rozděleno skupin: 5, rezervací s poplatky: 17, chybných příkazů: 0, čas: ")))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.endsWith(QStringLiteral(" s, log: ") + driver->logFilePath() + u'\n'))
+        << summary.toStdString();
 }
 
 } // namespace

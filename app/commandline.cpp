@@ -1,0 +1,162 @@
+#include "app/commandline.h"
+
+#include "app/sqltext.h"
+
+namespace {
+
+// The hidden fee name field holds at most this many characters.
+constexpr qsizetype kFeeNameMaxLength = 20;
+
+bool IsOption(const QString &argument)
+{
+    return (argument.startsWith(QLatin1String("--")) && argument.size() > 2) ||
+           argument == QLatin1String("-h");
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList &arguments)
+{
+    CommandLine line;
+    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+        return line;
+    qsizetype index = 1;
+    if (!IsOption(arguments.at(1))) {
+        // The first argument selects unattended mode whatever it says.
+        line.m_mode = Mode::Unattended;
+        if (arguments.at(1) == QLatin1String("--"))
+            return line;
+        index = 2;
+    }
+    for (; index < arguments.size(); ++index) {
+        const QString &argument = arguments.at(index);
+        if (argument == QLatin1String("--"))
+            break;
+        if (IsOption(argument) && !line.takeOption(arguments, &index))
+            break;
+    }
+    return line;
+}
+
+void CommandLine::fail(const QString &message)
+{
+    m_mode = Mode::Error;
+    m_error = message;
+}
+
+// False when parsing ends here: help, version or an error.
+bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
+{
+    const QString &argument = arguments.at(*index);
+    const qsizetype equals = argument.indexOf(u'=');
+    const QString option = equals < 0 ? argument : argument.left(equals);
+    const std::optional<QString> inlineValue =
+        equals < 0 ? std::nullopt : std::optional<QString>(argument.mid(equals + 1));
+
+    const bool takesNoValue =
+        option == QLatin1String("--help") || option == QLatin1String("-h") ||
+        option == QLatin1String("--version") || option == QLatin1String("--preview") ||
+        option == QLatin1String("--exclusive") || option == QLatin1String("--service-mode");
+    if (takesNoValue && inlineValue) {
+        fail(QStringLiteral("volba %1 nepřijímá hodnotu").arg(option));
+        return false;
+    }
+    if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
+        m_mode = Mode::Help;
+        return false;
+    }
+    if (option == QLatin1String("--version")) {
+        m_mode = Mode::Version;
+        return false;
+    }
+
+    m_mode = Mode::Unattended;
+    if (option == QLatin1String("--preview"))
+        preview = true;
+    else if (option == QLatin1String("--exclusive"))
+        exclusive = true;
+    else if (option == QLatin1String("--service-mode"))
+        serviceMode = true;
+    else if (option == QLatin1String("--backup")) {
+        if (inlineValue && inlineValue->isEmpty()) {
+            fail(QStringLiteral("volba --backup= vyžaduje složku (nebo --backup bez hodnoty)"));
+            return false;
+        }
+        backupFolder = inlineValue.value_or(QString());
+    } else if (option == QLatin1String("--service")) {
+        if (!takeValue(option, arguments, index, inlineValue, &service))
+            return false;
+        if (!IsWholeNumberText(*service)) {
+            fail(QStringLiteral("volba --service: \"%1\" není celé číslo").arg(*service));
+            return false;
+        }
+    } else if (option == QLatin1String("--name")) {
+        if (!takeValue(option, arguments, index, inlineValue, &name))
+            return false;
+        if (name->size() > kFeeNameMaxLength) {
+            fail(QStringLiteral("volba --name: název smí mít nejvýše %1 znaků")
+                     .arg(kFeeNameMaxLength));
+            return false;
+        }
+    } else if (option == QLatin1String("--price")) {
+        if (!takeValue(option, arguments, index, inlineValue, &price))
+            return false;
+    } else {
+        fail(QStringLiteral("neznámá volba %1").arg(option));
+        return false;
+    }
+    return true;
+}
+
+// The value of "--option=value" or of "--option value".
+bool CommandLine::takeValue(const QString &option, const QStringList &arguments, qsizetype *index,
+                            const std::optional<QString> &inlineValue,
+                            std::optional<QString> *target)
+{
+    std::optional<QString> value = inlineValue;
+    if (!value && *index + 1 < arguments.size() &&
+        !arguments.at(*index + 1).startsWith(QLatin1String("--"))) {
+        ++*index;
+        value = arguments.at(*index);
+    }
+    if (!value || value->isEmpty()) {
+        fail(QStringLiteral("volba %1 vyžaduje hodnotu").arg(option));
+        return false;
+    }
+    *target = value;
+    return true;
+}
+
+QString UsageText(const QString &programName)
+{
+    return QStringLiteral(
+               "Použití: %1 [PARAMETR] [VOLBY]\n"
+               "\n"
+               "Bez parametrů otevře okno aktualizace. S libovolným neprázdným prvním\n"
+               "parametrem (např. %1 auto) provede aktualizaci bez obsluhy.\n"
+               "\n"
+               "Volby:\n"
+               "  -h, --help             vypíše tuto nápovědu a skončí\n"
+               "      --version          vypíše název a verzi programu a skončí\n"
+               "      --service=N        číslo služby pro položku Magistrátní poplatek "
+               "(výchozí 801)\n"
+               "      --name=TEXT        název poplatku, nejvýše 20 znaků "
+               "(výchozí Poplatek z pobytu)\n"
+               "      --price=P          cena poplatku v Kč, 0 až 50 (výchozí 50)\n"
+               "      --service-mode     servisní režim: zpracuje i rezervace už zpracované\n"
+               "      --preview          jen vypíše, co by aktualizace teď udělala; nic nemění\n"
+               "      --backup[=SLOŽKA]  před první změnou zazálohuje databázi do složky\n"
+               "                         (bez složky do složky programu)\n"
+               "      --exclusive        nezačne, je-li k databázi připojen někdo další\n"
+               "\n"
+               "Každá volba kromě --help a --version spouští režim bez obsluhy.\n"
+               "Návratový kód: 0 v pořádku, 1 aktualizace neproběhla (chybné vstupy, jiná\n"
+               "připojení, nezdařená záloha), 2 některé příkazy selhaly, 3 běh ukončila chyba,\n"
+               "64 chybná volba.\n")
+        .arg(programName);
+}
+
+QString VersionText()
+{
+    return QStringLiteral("Velmora DA Ruvaruvi 2022 %1\n").arg(QStringLiteral(VELMORA_VERSION));
+}

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+// The program's command line. A non-empty first argument that is not one of
+// the options below selects unattended mode whatever it says ("auto", "/A",
+// "-x"); an empty one selects the window. Options may follow that first
+// argument or stand alone; every option but --help and --version selects
+// unattended mode as well. Arguments that are neither are ignored.
+class CommandLine {
+public:
+    enum class Mode {
+        Window,     // no first argument, or an empty one
+        Unattended, // the update run without an operator (or the preview)
+        Help,       // print the usage text, exit 0
+        Version,    // print the name and version, exit 0
+        Error,      // bad option: error() and the usage text on stderr, exit 64
+    };
+
+    // arguments[0] is the program itself, as in main's argv.
+    static CommandLine parse(const QStringList &arguments);
+
+    Mode mode() const { return m_mode; }
+    // Czech, one line, for Mode::Error.
+    QString error() const { return m_error; }
+
+    // Input field texts given with --service, --name and --price.
+    std::optional<QString> service;
+    std::optional<QString> name;
+    std::optional<QString> price;
+    bool preview = false;     // --preview
+    bool exclusive = false;   // --exclusive
+    bool serviceMode = false; // --service-mode
+    // --backup alone gives an empty folder: the executable's own.
+    std::optional<QString> backupFolder;
+
+    // Exit status of a command line the program refuses (EX_USAGE).
+    static constexpr int UsageExitStatus = 64;
+
+private:
+    bool takeOption(const QStringList &arguments, qsizetype *index);
+    bool takeValue(const QString &option, const QStringList &arguments, qsizetype *index,
+                   const std::optional<QString> &inlineValue, std::optional<QString> *target);
+    void fail(const QString &message);
+
+    Mode m_mode = Mode::Window;
+    QString m_error;
+};
+
+// The usage text (Czech), ending with a line break.
+QString UsageText(const QString &programName);
+// "Velmora DA Ruvaruvi 2022 <version>", ending with a line break.
+QString VersionText();

@@ -1,0 +1,228 @@
+#include "app/preflight.h"
+
+#include "app/headless.h"
+#include "app/unattended.h"
+#include "app/update_driver.h"
+#include "db/backup.h"
+#include "db/errors.h"
+#include "platform/appdir.h"
+#include "platform/profile.h"
+#include "platform/regional.h"
+#include "ui/controls/messagedialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kConnectionsLabel = QStringLiteral("PRIPOJENI      | ");
+const QString kStoppedLabel = QStringLiteral("PRERUSENO      | ");
+const QString kBackupLabel = QStringLiteral("ZALOHA         | ");
+const QString kBackupFailedLabel = QStringLiteral("ZALOHA CHYBA   | ");
+
+bool IsThisProgram(const QString &remoteProcess)
+{
+    const QString name = QFileInfo(remoteProcess).fileName();
+    if (name.isEmpty())
+        return false;
+    if (name == QLatin1String("velmora-da"))
+        return true;
+    // A copy under another name is still this program.
+    return QCoreApplication::instance() &&
+           name == QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+}
+
+QString LocalTimeText(const QDateTime &time)
+{
+    return regional::formatShortDate(time.date()) + u' ' + regional::formatLongTime(time.time());
+}
+
+QString EngineReason(const EDatabaseError &error)
+{
+    const auto *engineError = dynamic_cast<const EDBEngineError *>(&error);
+    if (!engineError || engineError->ErrorCount() == 0)
+        return error.Message();
+    QStringList lines;
+    for (int i = 0; i < engineError->ErrorCount(); ++i)
+        lines << engineError->Errors(i).Message();
+    return lines.join(u'\n');
+}
+
+} // namespace
+
+bool AskInDialog(const QString &question)
+{
+    return AskDialog(question, dkConfirmation, dbYes | dbNo, 0) == mrYes;
+}
+
+std::optional<QString> ConfiguredBackupFolder()
+{
+    const QString folder =
+        GetPrivateProfileString(QStringLiteral("Params"), QStringLiteral("Backup"), QString(),
+                                executableDir() + QStringLiteral("DIZ.ini"));
+    if (folder.trimmed().isEmpty())
+        return std::nullopt;
+    return folder.trimmed();
+}
+
+QString BackupFolderProblem(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return QStringLiteral("Složka pro zálohu %1 neexistuje.").arg(folder);
+    if (!info.isDir())
+        return QStringLiteral("%1 není složka, zálohu do ní nelze uložit.").arg(folder);
+    if (!info.isWritable())
+        return QStringLiteral("Do složky pro zálohu %1 nelze zapisovat.").arg(folder);
+    return {};
+}
+
+QString BackupFileName(const QString &alias, const QDateTime &localTime)
+{
+    return alias + u'-' + localTime.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+           QStringLiteral(".fbk");
+}
+
+QString DescribeAttachment(const TAttachmentInfo &a)
+{
+    QStringList parts;
+    parts << QStringLiteral("uživatel %1").arg(a.user.isEmpty() ? QStringLiteral("?") : a.user);
+    parts << (a.remoteAddress.isEmpty() ? QStringLiteral("na serveru")
+                                        : QStringLiteral("z adresy %1").arg(a.remoteAddress));
+    if (!a.remoteProcess.isEmpty()) {
+        QString program = QStringLiteral("program %1").arg(a.remoteProcess);
+        if (a.remotePid > 0)
+            program += QStringLiteral(" (PID %1)").arg(a.remotePid);
+        parts << program;
+    }
+    if (a.since.isValid())
+        parts << QStringLiteral("připojen od %1").arg(LocalTimeText(a.since));
+    const QString text = parts.join(QStringLiteral(", "));
+    if (IsThisProgram(a.remoteProcess))
+        return QStringLiteral("JINÁ AKTUALIZACE velmora-da: ") + text;
+    return text;
+}
+
+Preflight::Preflight(UpdateDriver &driver, D08MainObjects &objects, UpdateOperator &ui,
+                     PreflightOptions options, Ask ask)
+    : m_driver(driver), o(objects), m_ui(ui), m_options(std::move(options)), m_ask(std::move(ask))
+{
+}
+
+bool Preflight::operator()()
+{
+    if (!connectionsAllowRun())
+        return false;
+    if (m_options.backupFolder)
+        return backupMade(*m_options.backupFolder);
+    return true;
+}
+
+void Preflight::tell(const QString &text)
+{
+    if (isUnattended())
+        WriteToStandardError(text);
+    else
+        m_ui.showPlainMessage(text);
+}
+
+bool Preflight::connectionsAllowRun()
+{
+    QList<TAttachmentInfo> others;
+    try {
+        others = OtherAttachments(o.Database1.DatabaseName());
+    } catch (const EDatabaseError &error) {
+        // Not knowing is reported; only an exclusive run is stopped by it.
+        const QString reason = EngineReason(error);
+        m_driver.WriteLog(kConnectionsLabel + QStringLiteral("nelze zjistit: ") + reason);
+        if (isUnattended() && m_options.exclusive) {
+            WriteToStandardError(
+                QStringLiteral("Nelze zjistit, kdo další je k databázi připojen: %1").arg(reason));
+            m_driver.WriteLog(kStoppedLabel + QStringLiteral("--exclusive"));
+            return false;
+        }
+        return true;
+    }
+    if (others.isEmpty())
+        return true;
+
+    QStringList lines;
+    for (const TAttachmentInfo &a : std::as_const(others))
+        lines << DescribeAttachment(a);
+    m_driver.WriteLog(kConnectionsLabel + QString::number(others.size()) + QStringLiteral("\r\n") +
+                      lines.join(QStringLiteral("\r\n")));
+    const QString list =
+        QStringLiteral("K databázi jsou připojeni další (%1):\n").arg(others.size()) +
+        lines.join(u'\n');
+
+    if (isUnattended()) {
+        WriteToStandardError(list);
+        if (!m_options.exclusive)
+            return true;
+        WriteToStandardError(QStringLiteral("Aktualizace nebyla provedena (--exclusive)."));
+        m_driver.WriteLog(kStoppedLabel + QStringLiteral("--exclusive"));
+        return false;
+    }
+    if (m_ask(list + QStringLiteral("\n\nAplikace Velmora musí být na všech počítačích "
+                                    "vypnutá. Přejete si přesto pokračovat v aktualizaci?")))
+        return true;
+    m_driver.WriteLog(kStoppedLabel + QStringLiteral("obsluha nepokracovala"));
+    return false;
+}
+
+namespace {
+
+// The folder as the server's machine names it, with the file in it.
+QString FileInFolder(const QString &folder, const QString &name, bool here)
+{
+    if (here)
+        return QDir(QFileInfo(folder).absoluteFilePath()).filePath(name);
+    const QChar separator = folder.contains(u'\\') ? u'\\' : u'/';
+    return folder.endsWith(separator) ? folder + name : folder + separator + name;
+}
+
+} // namespace
+
+bool Preflight::backupMade(const QString &folder)
+{
+    const bool here = TDatabaseBackup::WrittenHere(o.Database1);
+    const QString problem = here ? BackupFolderProblem(folder) : QString();
+    const QString file =
+        FileInFolder(folder, BackupFileName(o.Database1.AliasName(), m_driver.now()), here);
+    QString reason = problem;
+    if (problem.isEmpty()) {
+        try {
+            TDatabaseBackup backup;
+            backup.Start(o.Database1, file);
+            QString line;
+            // A line, or a second without one, at a time: the window lives
+            // meanwhile.
+            while (backup.Next(&line))
+                m_ui.processEvents();
+        } catch (const EDatabaseError &error) {
+            reason = EngineReason(error);
+        }
+    }
+    const QFileInfo written(file);
+    if (reason.isEmpty() && !here) {
+        m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (na serveru)"));
+        return true;
+    }
+    if (reason.isEmpty() && written.exists() && written.size() > 0) {
+        m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (%1 B)").arg(written.size()));
+        return true;
+    }
+    if (reason.isEmpty())
+        reason = QStringLiteral("Server nevytvořil soubor %1.").arg(file);
+    else if (problem.isEmpty() && here)
+        QFile::remove(file); // a broken backup must not pass for one
+    QString logged = reason;
+    logged.replace(u'\n', QStringLiteral("\r\n"));
+    m_driver.WriteLog(kBackupFailedLabel + file + QStringLiteral("\r\n") + logged);
+    tell(QStringLiteral("Zálohu databáze do %1 se nepodařilo vytvořit:\n%2\nAktualizace nebyla "
+                        "provedena.")
+             .arg(file, reason));
+    return false;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "app/d08_objects.h"
+#include "app/operator.h"
+#include "db/attachments.h"
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class UpdateDriver;
+
+// What the run does between the reminder and its first change.
+struct PreflightOptions {
+    // Unattended: other connections end the run instead of being reported.
+    bool exclusive = false;
+    // Where the backup goes; none without a backup.
+    std::optional<QString> backupFolder;
+};
+
+// The folder of "Backup=" in DIZ.ini's [Params] beside the executable; none
+// when the key is missing or empty.
+std::optional<QString> ConfiguredBackupFolder();
+// Why a backup cannot go into folder (Czech), or an empty text when it can.
+QString BackupFolderProblem(const QString &folder);
+// The backup file's name: "<alias>-<yyyymmdd-hhmmss>.fbk".
+QString BackupFileName(const QString &alias, const QDateTime &localTime);
+// One connection as the operator reads it (Czech); another run of this
+// program is named as such.
+QString DescribeAttachment(const TAttachmentInfo &attachment);
+
+// The window's question: the program's message dialog with Yes and No;
+// true for Yes.
+bool AskInDialog(const QString &question);
+
+// The check the run makes before its first change: it names the other
+// connections to the database (the window asks whether to go on; unattended
+// they are reported, and end the run with --exclusive), then takes the backup
+// when one is wanted. Nothing is shown or logged when there is nobody else and
+// no backup. GUI thread only.
+class Preflight {
+public:
+    // Asks the operator a yes/no question; true for yes.
+    using Ask = std::function<bool(const QString &question)>;
+
+    Preflight(UpdateDriver &driver, D08MainObjects &objects, UpdateOperator &ui,
+              PreflightOptions options, Ask ask);
+
+    // True when the run may go on to its first change.
+    bool operator()();
+
+private:
+    bool connectionsAllowRun();
+    bool backupMade(const QString &folder);
+    void tell(const QString &text);
+
+    UpdateDriver &m_driver;
+    D08MainObjects &o;
+    UpdateOperator &m_ui;
+    PreflightOptions m_options;
+    Ask m_ask;
+};

@@ -1,0 +1,130 @@
+#include "app/preview.h"
+
+#include "app/inputmessages.h"
+#include "app/preflight.h"
+#include "app/runcounts.h"
+#include "app/sqltext.h"
+#include "app/update_driver.h"
+#include "db/attachments.h"
+#include "db/errors.h"
+
+using Input = UpdateOperator::Input;
+
+namespace {
+
+// The first column of the first row as text; empty without a row.
+QString FirstValue(TDatabase &database, const QString &query)
+{
+    TQuery q;
+    q.setName(QStringLiteral("QueryPreview"));
+    q.setDatabaseName(database.DatabaseName());
+    q.setParamCheck(false);
+    q.setSQL(query);
+    q.Open();
+    const QString value = q.Eof() ? QString() : q.Fields(0).AsString();
+    q.Close();
+    return value;
+}
+
+void CheckInputs(PreviewReport &r, D08MainObjects &o, const UpdateOperator &inputs)
+{
+    const QString number = inputs.inputText(Input::FeeServiceNumber);
+    if (IsWholeNumberText(number)) {
+        r.numberValid = FirstValue(o.Database1, QStringLiteral("select count(*) Pocet from "
+                                                               "CisSluz where CisloSluzby = ") +
+                                                    number) == QLatin1String("1");
+    }
+    if (r.numberValid) {
+        r.livePrice = FirstValue(o.Database1,
+                                 QStringLiteral("select Cena from CisSluz where CisloSluzby = ") +
+                                     TrimControl(number));
+    }
+    r.nameValid = !TrimControl(o.EditName).isEmpty() && o.EditName.size() <= 20;
+    const std::optional<std::int64_t> rounded = RoundedPrice(inputs.inputText(Input::FeePrice));
+    r.priceValid = rounded && *rounded >= 0 && *rounded <= 50;
+}
+
+} // namespace
+
+PreviewReport MakePreview(D08MainObjects &o, const UpdateOperator &inputs,
+                          const QDateTime &localNow)
+{
+    PreviewReport r;
+    try {
+        // Read-only transactions: the server refuses any change on them.
+        o.Database1.setReadOnly(true);
+        o.Database1.Open();
+        r.connected = true;
+        CheckInputs(r, o, inputs);
+        const QDate cutOver = CutOverDate().date();
+        r.repricesLive = RepricesLiveService(CutOverDate(), localNow);
+        r.groups = CountSplitGroups(o, cutOver);
+        r.stays = CountSplitStays(o, cutOver);
+        r.reservations = CountFeeReservations(o, cutOver, o.serviceMode);
+        for (const TAttachmentInfo &a : OtherAttachments(o.Database1.DatabaseName()))
+            r.others << DescribeAttachment(a);
+    } catch (const EDatabaseError &error) {
+        r.failure = error.Message();
+    }
+    return r;
+}
+
+QStringList PreviewLines(const PreviewReport &r, const UpdateOperator &inputs,
+                         const QString &feeName, bool serviceMode)
+{
+    const QString number = TrimControl(inputs.inputText(Input::FeeServiceNumber));
+    const QString price = inputs.inputText(Input::FeePrice);
+    QStringList lines{QStringLiteral("Náhled aktualizace (nic se nemění)")};
+    if (!r.connected) {
+        lines << QStringLiteral("Databáze: nelze se připojit: %1").arg(r.failure);
+        return lines;
+    }
+    lines << (r.numberValid ? QStringLiteral("Služba poplatku %1: existuje, cena nyní %2 Kč")
+                                  .arg(number, r.livePrice)
+                            : QStringLiteral("Služba poplatku %1: nenalezena").arg(number));
+    lines << QStringLiteral("Název poplatku: %1 (%2)")
+                 .arg(feeName,
+                      r.nameValid ? QStringLiteral("v pořádku") : QStringLiteral("chybný"));
+    lines << QStringLiteral("Nová cena: %1 Kč (%2)")
+                 .arg(price.trimmed(), r.priceValid ? QStringLiteral("v pořádku")
+                                                    : QStringLiteral("chybná, povoleno 0 až 50"));
+    lines << (r.repricesLive
+                  ? QStringLiteral("Cena služby %1 se změní hned (je po 31.12.2021 14:24)")
+                        .arg(number)
+                  : QStringLiteral("Cena služby %1 se nezmění (do 31.12.2021 14:24 se nastaví "
+                                   "jen kopie služby)")
+                        .arg(number));
+    if (!r.failure.isEmpty()) {
+        lines << QStringLiteral("Databáze neodpověděla: %1").arg(r.failure);
+        return lines;
+    }
+    lines << QStringLiteral("Rozdělení pobytů: %1 skupin klientů, %2 pobytů")
+                 .arg(r.groups)
+                 .arg(r.stays);
+    lines << QStringLiteral("Poplatky nyní: %1 rezervací%2 (rezervace vzniklé rozdělením "
+                            "pobytů přibudou)")
+                 .arg(r.reservations)
+                 .arg(serviceMode ? QStringLiteral(", servisní režim") : QString());
+    if (r.others.isEmpty())
+        lines << QStringLiteral("Další připojení k databázi: žádná");
+    else
+        lines << QStringLiteral("Další připojení k databázi (%1):").arg(r.others.size())
+              << r.others;
+    lines << (r.runnable() ? QStringLiteral("Aktualizaci lze spustit.")
+                           : QStringLiteral("Aktualizace by skončila kontrolou vstupů."));
+    return lines;
+}
+
+QStringList PreviewProblems(const PreviewReport &r)
+{
+    QStringList problems;
+    if (!r.connected)
+        return problems;
+    if (!r.numberValid)
+        problems << FeeServiceNumberInvalidMessage();
+    if (!r.nameValid)
+        problems << FeeNameInvalidMessage();
+    if (!r.priceValid)
+        problems << FeePriceInvalidMessage();
+    return problems;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/d08_objects.h"
+#include "app/operator.h"
+
+#include <QDateTime>
+#include <QStringList>
+
+// What a run would do now, found out without changing anything: the
+// connection is opened read-only, the inputs are checked (the fee service by
+// its count query, the name and the price by their local rules; the name
+// probe insert is not made), and the split and fee queries are counted. Nothing
+// goes to the run log.
+struct PreviewReport {
+    bool connected = false;
+    bool numberValid = false;
+    bool nameValid = false;
+    bool priceValid = false;
+    QString livePrice; // the fee service's price now, when it exists
+    bool repricesLive = false;
+    int groups = 0;       // client groups the split would take
+    int stays = 0;        // their stays spanning the cut-over date
+    int reservations = 0; // reservations that would get fee lines now
+    QStringList others;   // the other connections, described
+    QString failure;      // why the database could not be asked
+
+    bool runnable() const { return connected && numberValid && nameValid && priceValid; }
+};
+
+// Connects objects.Database1 read-only and fills the report. Never throws.
+PreviewReport MakePreview(D08MainObjects &objects, const UpdateOperator &inputs,
+                          const QDateTime &localNow);
+// The report as the operator reads it (Czech), one line each.
+QStringList PreviewLines(const PreviewReport &report, const UpdateOperator &inputs,
+                         const QString &feeName, bool serviceMode);
+// The messages of the checks that would fail, first failing check first.
+QStringList PreviewProblems(const PreviewReport &report);

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/update_driver.h"
+
+#include <QElapsedTimer>
+#include <cstdio>
+
+// Progress of an unattended run for whoever watches it: a line per step on
+// standard error, during step 7 the rows done of each phase with their total
+// (rewritten in place on a terminal, a line every tenth otherwise), and at
+// the end one summary line on standard output. The run log is not touched.
+class ProgressReport : public UpdateDriver::Observer {
+public:
+    explicit ProgressReport(const UpdateDriver &driver);
+    // For tests: where the lines go, and whether that is a terminal.
+    ProgressReport(const UpdateDriver &driver, std::FILE *progress, std::FILE *summary,
+                   bool terminal);
+
+    void logEntry(const QString &message) override;
+    void phaseOpened(int phase, TQuery &rows) override;
+    void rowDone(int phase) override;
+
+    // Ends an unfinished progress line and writes the summary.
+    void finish();
+
+    int rowsDone(int phase) const { return m_done[phase == 1 ? 0 : 1]; }
+
+private:
+    void write(const QString &text, bool lineEnd);
+    void endRowLine();
+    void showRows(int phase);
+
+    const UpdateDriver &m_driver;
+    std::FILE *m_progress;
+    std::FILE *m_summary;
+    bool m_terminal;
+    QElapsedTimer m_clock;
+    int m_done[2] = {0, 0};
+    int m_total[2] = {-1, -1};
+    int m_lastMark = -1; // the last tenth (or hundred rows) shown
+    bool m_rowLineOpen = false;
+};

@@ -1,0 +1,56 @@
+#include "app/runcounts.h"
+
+namespace {
+
+const QString kDateParam = QStringLiteral("ADatum");
+
+int CountOf(const QString &databaseName, const QString &countQuery, const QDate &date)
+{
+    TQuery count;
+    count.setName(QStringLiteral("QueryCount"));
+    count.setDatabaseName(databaseName);
+    count.setSQL(countQuery);
+    count.ParamByName(kDateParam).setAsDate(date);
+    count.Open();
+    const int rows = count.Eof() ? 0 : count.Fields(0).AsInteger();
+    count.Close();
+    return rows;
+}
+
+} // namespace
+
+int CountQueryRows(TQuery &rows)
+{
+    return CountOf(rows.DatabaseName(),
+                   QStringLiteral("select count(*) from (") + rows.SQL().Text() + u')',
+                   rows.ParamByName(kDateParam).AsDate());
+}
+
+int CountSplitGroups(D08MainObjects &o, const QDate &cutOver)
+{
+    return CountOf(o.QueryPobyty.DatabaseName(),
+                   QStringLiteral("select count(*) from (") + o.QueryPobyty.SQL().Text() + u')',
+                   cutOver);
+}
+
+int CountSplitStays(D08MainObjects &o, const QDate &cutOver)
+{
+    // The split procedure takes every stay of such a group that spans the
+    // date, whatever the conditions that chose the group.
+    return CountOf(o.QueryPobyty.DatabaseName(),
+                   QStringLiteral("select count(*) from rec_mm_rezervace where datumprijezd < "
+                                  ":ADatum and datumodjezd > :ADatum and CisloSkupiny in (") +
+                       o.QueryPobyty.SQL().Text() + u')',
+                   cutOver);
+}
+
+int CountFeeReservations(D08MainObjects &o, const QDate &cutOver, bool serviceMode)
+{
+    QStringList lines;
+    for (int i = 0; i < o.QueryRezervace.SQL().Count(); ++i)
+        lines << o.QueryRezervace.SQL().Strings(i);
+    if (serviceMode && lines.size() > 2)
+        lines[2].clear();
+    return CountOf(o.QueryRezervace.DatabaseName(),
+                   QStringLiteral("select count(*) from (") + lines.join(u'\n') + u')', cutOver);
+}

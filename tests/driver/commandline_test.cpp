@@ -1,0 +1,123 @@
+// The command line read into a mode and options, without running anything.
+#include "app/commandline.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Mode = CommandLine::Mode;
+
+QStringList Args(std::initializer_list<const char *> arguments)
+{
+    QStringList list{QStringLiteral("velmora-da")};
+    for (const char *a : arguments)
+        list << QString::fromUtf8(a);
+    return list;
+}
+
+TEST(CommandLineParse, ModesOfTheFirstArgumentAndTheOptions)
+{
+    struct Case {
+        std::initializer_list<const char *> arguments;
+        Mode mode;
+    };
+    const Case cases[] = {
+        {{}, Mode::Window},
+        {{""}, Mode::Window},
+        {{"", "--preview"}, Mode::Window}, // an empty first argument: the window, rest ignored
+        {{"auto"}, Mode::Unattended},
+        {{"/A"}, Mode::Unattended},
+        {{"-x"}, Mode::Unattended},
+        {{"1", "two", "three"}, Mode::Unattended},
+        {{"--"}, Mode::Unattended},
+        {{"--", "--bogus"}, Mode::Unattended}, // nothing after "--" is an option
+        {{"auto", "--", "--bogus"}, Mode::Unattended},
+        {{"--preview"}, Mode::Unattended},
+        {{"--exclusive"}, Mode::Unattended},
+        {{"--service-mode"}, Mode::Unattended},
+        {{"--backup"}, Mode::Unattended},
+        {{"--price=40"}, Mode::Unattended},
+        {{"--help"}, Mode::Help},
+        {{"-h"}, Mode::Help},
+        {{"auto", "--help"}, Mode::Help},
+        {{"--preview", "-h"}, Mode::Help},
+        {{"--version"}, Mode::Version},
+        {{"auto", "--version"}, Mode::Version},
+        {{"--bogus"}, Mode::Error},
+        {{"auto", "--bogus"}, Mode::Error},
+        {{"--bogus", "--help"}, Mode::Error}, // read in order: the error comes first
+        {{"--help=yes"}, Mode::Error},
+        {{"--preview=no"}, Mode::Error},
+        {{"--service"}, Mode::Error},
+        {{"--service="}, Mode::Error},
+        {{"--service", "--preview"}, Mode::Error}, // the next option is no value
+        {{"--price"}, Mode::Error},
+        {{"--name"}, Mode::Error},
+        {{"--backup="}, Mode::Error},
+        {{"--service=80a"}, Mode::Error},
+        {{"--service=801; delete from CISSLUZ"}, Mode::Error},
+        {{"--service=1.5"}, Mode::Error},
+        {{"--name=123456789012345678901"}, Mode::Error}, // 21 characters
+    };
+    for (const Case &c : cases) {
+        const QStringList arguments = Args(c.arguments);
+        const CommandLine line = CommandLine::parse(arguments);
+        EXPECT_EQ(line.mode(), c.mode) << arguments.join(u' ').toStdString();
+        EXPECT_EQ(line.error().isEmpty(), c.mode != Mode::Error)
+            << arguments.join(u' ').toStdString();
+    }
+}
+
+TEST(CommandLineParse, OptionValues)
+{
+    const CommandLine line = CommandLine::parse(
+        Args({"auto", "ignored", "--service", " 802", "--name=Poplatek ž", "--price=49,5",
+              "--backup=/srv/zalohy", "--exclusive", "--service-mode", "--preview"}));
+    ASSERT_EQ(line.mode(), Mode::Unattended);
+    EXPECT_EQ(line.service, QStringLiteral(" 802"));
+    EXPECT_EQ(line.name, QStringLiteral("Poplatek ž"));
+    EXPECT_EQ(line.price, QStringLiteral("49,5"));
+    EXPECT_EQ(line.backupFolder, QStringLiteral("/srv/zalohy"));
+    EXPECT_TRUE(line.exclusive);
+    EXPECT_TRUE(line.serviceMode);
+    EXPECT_TRUE(line.preview);
+
+    const CommandLine plain = CommandLine::parse(Args({"auto"}));
+    EXPECT_FALSE(plain.service || plain.name || plain.price || plain.backupFolder);
+    EXPECT_FALSE(plain.exclusive || plain.serviceMode || plain.preview);
+
+    // Without a folder: the executable's own, which the caller fills in.
+    EXPECT_EQ(CommandLine::parse(Args({"--backup"})).backupFolder, QString());
+    // A price is checked by the run's validation, not here.
+    EXPECT_EQ(CommandLine::parse(Args({"--price=abc"})).price, QStringLiteral("abc"));
+}
+
+TEST(CommandLineParse, ErrorsNameTheOption)
+{
+    struct Case {
+        std::initializer_list<const char *> arguments;
+        const char *mentions;
+    };
+    const Case cases[] = {
+        {{"--bogus=1"}, "--bogus"},         {{"--service"}, "--service"},
+        {{"--service=x1"}, "x1"},           {{"--name=123456789012345678901"}, "20"},
+        {{"--exclusive=1"}, "--exclusive"},
+    };
+    for (const Case &c : cases) {
+        const CommandLine line = CommandLine::parse(Args(c.arguments));
+        EXPECT_TRUE(line.error().contains(QString::fromUtf8(c.mentions)))
+            << line.error().toStdString();
+    }
+}
+
+TEST(CommandLineTexts, UsageAndVersion)
+{
+    const QString usage = UsageText(QStringLiteral("velmora-da"));
+    for (const char *option : {"--help", "--version", "--service=N", "--name=TEXT", "--price=P",
+                               "--preview", "--backup[=SLOŽKA]", "--exclusive", "--service-mode"})
+        EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
+    EXPECT_TRUE(usage.endsWith(u'\n'));
+    EXPECT_TRUE(VersionText().startsWith(QStringLiteral("Velmora DA Ruvaruvi 2022 ")));
+}
+
+} // namespace
