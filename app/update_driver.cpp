@@ -1,6 +1,8 @@
 #include "app/update_driver.h"
 
 #include "app/notices.h"
+#include "app/resend_policy.h"
+#include "app/row_walk.h"
 #include "app/runlog.h"
 #include "app/sqltext.h"
 #include "app/unattended.h"
@@ -33,7 +35,8 @@ QDateTime Naive(const QDateTime &local)
 } // namespace
 
 UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
-    : o(objects), m_ui(ui), m_clock([] { return QDateTime::currentDateTime(); })
+    : o(objects), m_ui(ui), m_clock([] { return QDateTime::currentDateTime(); }),
+      m_keeper(objects.Database1, ui, [this](const QString &entry) { WriteLog(entry); })
 {
 }
 
@@ -73,6 +76,7 @@ void UpdateDriver::ReadConfiguration()
     o.Database1.Params().setValue(QStringLiteral("PASSWORD"),
                                   GetPrivateProfileString(section, QStringLiteral("Password"),
                                                           QLatin1String(DefaultPassword), file));
+    m_keeper.setLimitSeconds(ReconnectSecondsFromProfile(file));
 
     if (o.Database1.AliasName() != QLatin1String("KVT")) {
         // Line feed before carriage return, as the hotel's own tools write it.
@@ -127,34 +131,63 @@ void UpdateDriver::logEngineError(const EDBEngineError &error)
     WriteLog(entry);
 }
 
+bool UpdateDriver::sendLogged(const QString &label, const QString &statement,
+                              const std::function<void()> &send)
+{
+    WriteLog(label + statement);
+    for (;;) {
+        try {
+            send();
+            return true;
+        } catch (const EDBEngineError &error) {
+            if (!IsConnectionLost(error)) {
+                logEngineError(error);
+                return false;
+            }
+            const ResendDecision decision = DecideResend(statement, IsCommitUncertain(error));
+            m_keeper.recover(error);
+            switch (decision.action) {
+            case AfterLoss::CheckFirst:
+                if (SelectValue(decision.check) == QLatin1String("1"))
+                    return true;
+                [[fallthrough]];
+            case AfterLoss::SendAgain:
+                WriteLog(label + statement);
+                continue;
+            case AfterLoss::TakeAsDone:
+                return true;
+            case AfterLoss::LeaveToWalk:
+                return false;
+            case AfterLoss::CountFailed:
+                ++m_failedStatements;
+                WriteLog(QStringLiteral("NEOVERENO SQL  | nevime, zda se prikaz provedl; znovu "
+                                        "se neposila"));
+                return false;
+            }
+        }
+    }
+}
+
 bool UpdateDriver::ExecStatement(const QString &statement)
 {
-    WriteLog(QStringLiteral("EXEC SQL       | ") + statement);
-    try {
+    return sendLogged(QStringLiteral("EXEC SQL       | "), statement, [&] {
         o.Q.setSQL(statement);
         o.Q.ExecSQL();
-        return true;
-    } catch (const EDBEngineError &error) {
-        logEngineError(error);
-        return false;
-    }
+    });
 }
 
 QString UpdateDriver::SelectValue(const QString &query)
 {
-    WriteLog(QStringLiteral("SELECT SQL     | ") + query);
-    try {
+    QString value;
+    const bool sent = sendLogged(QStringLiteral("SELECT SQL     | "), query, [&] {
         o.Q.setSQL(query);
         o.Q.Open();
-        QString value;
+        value.clear();
         if (!o.Q.Eof() && o.Q.FieldCount() > 0)
             value = o.Q.Fields(0).AsString();
         o.Q.Close();
-        return value;
-    } catch (const EDBEngineError &error) {
-        logEngineError(error);
-        return kFailValue;
-    }
+    });
+    return sent ? value : kFailValue;
 }
 
 // --- Validation ---
@@ -250,40 +283,62 @@ void UpdateDriver::SplitStaysAndAssignFees()
 {
     const QString dateText = regional::formatShortDate(o.cutOverDate.date());
 
-    TQuery &stays = o.QueryPobyty;
-    stays.Close();
-    stays.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
-    stays.Open();
-    while (!stays.Eof()) {
-        const QString group = stays.FieldByName(QStringLiteral("CisloSkupiny")).AsString();
-        WriteLog(kRowLabel + group);
-        ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
-                      QStringLiteral(",\"") + dateText + QStringLiteral("\")"));
-        stays.Next();
-        pump();
-    }
-    stays.Close();
+    const auto setCutOverDate = [this](TQuery &query) {
+        return [this, &query] {
+            query.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
+        };
+    };
+    const auto pumpOnce = [this] { pump(); };
+
+    RowWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper)
+        .run(
+            setCutOverDate(o.QueryPobyty),
+            [&](const QString &group) {
+                WriteLog(kRowLabel + group);
+                ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
+                              QStringLiteral(",\"") + dateText + QStringLiteral("\")"));
+            },
+            pumpOnce);
     m_ui.setProgressPosition(7);
 
     TQuery &reservations = o.QueryRezervace;
     reservations.Close();
     if (o.serviceMode)
         reservations.SQL().setStrings(2, QString());
-    reservations.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
-    reservations.Open();
-    while (!reservations.Eof()) {
-        const QString reservation =
-            reservations.FieldByName(QStringLiteral("CisloRezervace")).AsString();
-        WriteLog(kRowLabel + reservation);
-        SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
-                    QStringLiteral(", ") + feeServiceNumberTyped() + QStringLiteral(", 1)"));
-        reservations.Next();
-        pump();
-    }
-    reservations.Close();
+    RowWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper)
+        .run(
+            setCutOverDate(reservations),
+            [&](const QString &reservation) {
+                WriteLog(kRowLabel + reservation);
+                SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
+                            QStringLiteral(", ") + feeServiceNumberTyped() +
+                            QStringLiteral(", 1)"));
+            },
+            pumpOnce);
 }
 
 void UpdateDriver::AdvGlowButton1Click()
+{
+    try {
+        runUpdate();
+    } catch (const EConnectionAbandoned &) {
+        endAfterLostConnection();
+    }
+}
+
+// The keeper has logged why. The database holds what was done so far; a later
+// run starts again from the beginning and does the rest.
+void UpdateDriver::endAfterLostConnection()
+{
+    m_outcome = Outcome::ConnectionLost;
+    m_ui.setIndicatorActive(false);
+    ShowNotice(NoticeConnectFailed);
+    m_ui.setButtonCaptionColor(Button::Run, clRed);
+    m_ui.setButtonEnabled(Button::Run, true);
+    m_ui.setButtonEnabled(Button::Close, true);
+}
+
+void UpdateDriver::runUpdate()
 {
     m_outcome = Outcome::Aborted;
     m_failedStatements = 0;
@@ -405,6 +460,7 @@ int UnattendedExitStatus(UpdateDriver::Outcome outcome)
         return 2;
     case UpdateDriver::Outcome::NotRun:
     case UpdateDriver::Outcome::Aborted:
+    case UpdateDriver::Outcome::ConnectionLost:
         break;
     }
     return 3;

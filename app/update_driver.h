@@ -2,6 +2,7 @@
 
 #include "app/d08_objects.h"
 #include "app/operator.h"
+#include "app/reconnect.h"
 
 #include <QDateTime>
 #include <QString>
@@ -22,6 +23,7 @@ public:
         CompletedWithFailures, // reached "KONEC", some statements failed
         ValidationFailed,      // stopped at the input check
         Aborted,               // an error other than an engine error ended it
+        ConnectionLost,        // the connection was lost and did not come back in time
     };
 
     using Clock = std::function<QDateTime()>;
@@ -78,12 +80,21 @@ public:
     void ShowNotice(int kind, const QStringList &extraLines = {});
 
     Outcome lastOutcome() const { return m_outcome; }
+    // Gets a lost connection back during a run (its limit comes from DIZ.ini).
+    ConnectionKeeper &connectionKeeper() { return m_keeper; }
     // Statements and queries of the current or last run that failed.
     int failedStatements() const { return m_failedStatements; }
     QString logFilePath() const;
 
 private:
     void logEngineError(const EDBEngineError &error);
+    // Logs the statement with its label and sends it with send(); a lost
+    // connection is made again and the statement dealt with as its kind
+    // allows. False after an engine error (logged) or a row call cut off.
+    bool sendLogged(const QString &label, const QString &statement,
+                    const std::function<void()> &send);
+    void runUpdate();
+    void endAfterLostConnection();
     void pump();
     // The fee service number for a statement: the field's text as typed, or
     // the text validated at the start of the run when the field no longer holds
@@ -95,6 +106,7 @@ private:
     D08MainObjects &o;
     UpdateOperator &m_ui;
     Clock m_clock;
+    ConnectionKeeper m_keeper;
     Outcome m_outcome = Outcome::NotRun;
     int m_failedStatements = 0;
     QString m_validNumberText;
@@ -103,5 +115,6 @@ private:
 
 // The exit status of an unattended run: 0 for a clean run, 1 when validation
 // failed (the database could not be reached included), 2 when the run
-// completed with failed statements, 3 when an error ended it.
+// completed with failed statements, 3 when an error or a lost connection
+// ended it.
 int UnattendedExitStatus(UpdateDriver::Outcome outcome);

@@ -194,14 +194,46 @@ void keepWarnings(const ISC_STATUS *sv, const DatabaseObject *db, bool append = 
     });
 }
 
+// What a failed call was doing, which decides what a lost connection means.
+enum class Call {
+    Attach,  // no connection yet: the server is merely unavailable
+    Request, // work not yet committed, so the server undoes it
+    Commit,  // the outcome of the work is unknown
+};
+
+// Codes by which the client library or the server says that an established
+// connection is gone.
+bool connectionGone(ISC_STATUS code)
+{
+    switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_net_connect_err:
+    case isc_net_connect_listen_err:
+    case isc_net_event_connect_err:
+    case isc_net_event_listen_err:
+    case isc_net_server_shutdown:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_shutdown:
+    case isc_shutinprog:
+    case isc_att_shutdown:
+        return true;
+    }
+    return false;
+}
+
 // Records the errors of a failed Firebird call as entries and picks the status.
-Status fromFirebird(const ISC_STATUS *sv)
+Status fromFirebird(const ISC_STATUS *sv, Call call)
 {
     Status s = status::ServerError;
+    bool gone = false;
     for (const ISC_STATUS *p = sv; *p != isc_arg_end;) {
         if (*p == isc_arg_warning)
             break;
         if (*p == isc_arg_gds) {
+            gone = gone || (call != Call::Attach && connectionGone(p[1]));
             switch (p[1]) {
             case isc_login:
                 s = status::LoginFailed;
@@ -227,6 +259,8 @@ Status fromFirebird(const ISC_STATUS *sv)
             p += 2;
         }
     }
+    if (gone)
+        s = call == Call::Commit ? status::ConnectionLostInCommit : status::ConnectionLost;
     std::int32_t sqlcode = 0;
     if (client::need(client::isc_sqlcode) == status::Ok)
         sqlcode = std::int32_t(client::isc_sqlcode.function(sv));
@@ -255,10 +289,10 @@ void cutWarnings(ISC_STATUS *sv)
     }
 }
 
-Status firebirdFailure(ISC_STATUS *sv)
+Status firebirdFailure(ISC_STATUS *sv, Call call = Call::Request)
 {
     cutWarnings(sv);
-    return fromFirebird(sv);
+    return fromFirebird(sv, call);
 }
 
 #define NEED(entry)                                                                                \
@@ -317,7 +351,7 @@ Status commit(StatementObject *st)
     NEED(isc_commit_transaction);
     ISC_STATUS_ARRAY sv;
     if (client::isc_commit_transaction.function(sv, &st->tr)) {
-        const Status s = firebirdFailure(sv);
+        const Status s = firebirdFailure(sv, Call::Commit);
         rollback(st);
         return s;
     }
@@ -1145,7 +1179,7 @@ Status openDatabase(SessionHandle session, const QByteArray &name, const QByteAr
     isc_db_handle db = 0;
     if (client::isc_attach_database.function(sv, 0, target.constData(), &db,
                                              static_cast<short>(dpb.size()), dpb.constData()))
-        return firebirdFailure(sv);
+        return firebirdFailure(sv, Call::Attach);
 
     auto *object = new DatabaseObject;
     object->session = session;
