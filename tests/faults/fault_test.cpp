@@ -368,53 +368,82 @@ private:
     QByteArray m_output;
 };
 
-TEST_F(LostConnection, ProgramKilledInStep7AndRunAgainCompletesTheWork)
+// The program itself, unattended: stopped in the middle of step 7, then run
+// again.
+TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
 {
-    ServedSite served(*server, 60);
-    const QString program = served.site.filePath(QStringLiteral("velmora-da"));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAM), program));
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBENGINE_INI"})
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
-    const auto start = [&](QProcess &process) {
-        process.setProcessEnvironment(env);
-        process.start(program, {QStringLiteral("auto")});
-        return process.waitForStarted(10000);
+    struct Case {
+        const char *title;
+        bool killProgram; // else the server stops and stays down past the limit
+        int reconnectSeconds;
+        int exitCode; // of the first run; -1 when killed
+        const char *errorOutput;
     };
+    const Case cases[] = {
+        {"program killed", true, 60, -1, ""},
+        {"server down beyond the limit", false, 2, 3,
+         "Spojení se serverem bylo přerušeno, obnovuji je (nejvýše 2 s)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(server->startAgain()) << server->error().toStdString();
+        ServedSite served(*server, c.reconnectSeconds);
+        const QString program = served.site.filePath(QStringLiteral("velmora-da"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAM), program));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBENGINE_INI"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        const auto start = [&](QProcess &process) {
+            process.setProcessEnvironment(env);
+            process.start(program, {QStringLiteral("auto")});
+            return process.waitForStarted(10000);
+        };
 
-    {
-        // The fee call of reservation 20 waits for this lock; the program is
-        // killed while it waits, in the middle of step 7.
-        RowLock lock(*server, served.site.databasePath(),
-                     QStringLiteral("update REC_MM_REZERVACE set Poznamka = Poznamka where "
-                                    "CisloRezervace = 20"));
-        ASSERT_TRUE(lock.held());
         QProcess first;
-        ASSERT_TRUE(start(first));
-        const QString waitingRow = kRow + QStringLiteral("20");
-        QDeadlineTimer deadline(60000);
-        while (!served.site.logEntries().contains(waitingRow) && !deadline.hasExpired() &&
-               first.state() == QProcess::Running)
-            QThread::msleep(10);
-        ASSERT_TRUE(served.site.logEntries().contains(waitingRow));
-        first.kill();
-        first.waitForFinished(10000);
-    }
-    QStringList log = served.site.logEntries();
-    EXPECT_NE(log.last(), QStringLiteral("KONEC          | "));
+        {
+            // The fee call of reservation 20 waits for this lock: the program
+            // is stopped while it waits, in the middle of step 7.
+            RowLock lock(*server, served.site.databasePath(),
+                         QStringLiteral("update REC_MM_REZERVACE set Poznamka = Poznamka where "
+                                        "CisloRezervace = 20"));
+            ASSERT_TRUE(lock.held());
+            ASSERT_TRUE(start(first));
+            const QString waitingRow = kRow + QStringLiteral("20");
+            QDeadlineTimer deadline(60000);
+            while (!served.site.logEntries().contains(waitingRow) && !deadline.hasExpired() &&
+                   first.state() == QProcess::Running)
+                QThread::msleep(10);
+            ASSERT_TRUE(served.site.logEntries().contains(waitingRow));
+            if (c.killProgram)
+                first.kill();
+            else
+                server->stop();
+            ASSERT_TRUE(first.waitForFinished(60000));
+        }
+        EXPECT_EQ(first.exitStatus() == QProcess::NormalExit ? first.exitCode() : -1, c.exitCode);
+        EXPECT_TRUE(QString::fromUtf8(first.readAllStandardError())
+                        .contains(QString::fromUtf8(c.errorOutput)));
+        QStringList log = served.site.logEntries();
+        EXPECT_NE(log.last(), QStringLiteral("KONEC          | "));
+        if (!c.killProgram) {
+            EXPECT_TRUE(log.last().startsWith(kGivenUp)) << log.last().toStdString();
+            EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
+        }
 
-    QFile::remove(served.site.logPath());
-    QProcess second;
-    ASSERT_TRUE(start(second));
-    ASSERT_TRUE(second.waitForFinished(120000));
-    // Its copy of the fee template meets the one the killed run left behind.
-    EXPECT_EQ(second.exitCode(), 2) << second.readAllStandardError().toStdString();
-    log = served.site.logEntries();
-    EXPECT_EQ(log.mid(log.size() - 2), QStringList({QStringLiteral("CHYBNE PRIKAZY | 1"),
-                                                    QStringLiteral("KONEC          | ")}));
-    EXPECT_EQ(served.state(), *cleanState);
+        ASSERT_TRUE(server->startAgain()) << server->error().toStdString();
+        QFile::remove(served.site.logPath());
+        QProcess second;
+        ASSERT_TRUE(start(second));
+        ASSERT_TRUE(second.waitForFinished(120000));
+        // Its copy of the fee template meets the one the first run left behind.
+        EXPECT_EQ(second.exitCode(), 2) << second.readAllStandardError().toStdString();
+        log = served.site.logEntries();
+        EXPECT_EQ(log.mid(log.size() - 2), QStringList({QStringLiteral("CHYBNE PRIKAZY | 1"),
+                                                        QStringLiteral("KONEC          | ")}));
+        EXPECT_EQ(served.state(), *cleanState);
+    }
 }
 
 TEST(ResendAfterLoss, EachStatementKindIsSentAgainOnlyWhereThatIsHarmless)
