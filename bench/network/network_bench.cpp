@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -205,7 +206,10 @@ int main(int argc, char **argv)
             met = false;
         met = met && program[0].ok && program[1].ok && client[0].ok && client[1].ok;
     }
+    const bool measured = std::any_of(sizes.begin(), sizes.end(), [](int n) { return n >= 50000; });
     std::printf("targets (at 50,000: <= 2 round trips per statement, run <= 0.5 x client): %s\n",
-                met ? "met" : "MISSED");
+                !met       ? "MISSED"
+                : measured ? "met"
+                           : "not measured (no run of 50,000)");
     return met ? 0 : 1;
 }
