@@ -216,6 +216,8 @@ bool UpdateDriver::ValidateInputs()
     const QString price = m_ui.inputText(Input::FeePrice);
     const std::optional<std::int64_t> rounded = RoundedPrice(price);
     priceValid = rounded && *rounded >= 0 && *rounded <= 50;
+    // A message box may wait for the operator next.
+    o.Database1.EndTransactions();
 
     if (!numberValid) {
         m_ui.showPlainMessage(QStringLiteral("Nesprávně vyplněné pole \"Platné číslo služby pro "
@@ -274,6 +276,8 @@ void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
 {
     if (isUnattended())
         return;
+    // Nothing stays open on the server while the operator reads.
+    o.Database1.EndTransactions();
     m_ui.showNotice(kind, NoticeLines(kind) + extraLines);
 }
 

@@ -1328,6 +1328,21 @@ Status closeDatabase(DatabaseHandle database)
     return dropDatabase(database);
 }
 
+Status endTransactions(DatabaseHandle database)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (!validDatabase(database))
+        return invalid("database");
+    Status result = endTransaction(database, database->work);
+    if (database->serverCursors == 0) {
+        const Status s = endTransaction(database, database->reading);
+        if (result == status::Ok)
+            result = s;
+    }
+    return result;
+}
+
 Status languageDriver(DatabaseHandle database, QByteArray *charset)
 {
     Lock lock(state().mutex);

@@ -146,6 +146,10 @@ Status openDatabase(SessionHandle session, const QByteArray &name, const QByteAr
                     OpenMode openMode, ShareMode shareMode, const QByteArray &password,
                     DatabaseHandle *database);
 Status closeDatabase(DatabaseHandle database);
+// Ends the connection's transactions now (their statements have committed
+// their work), so that none stays open while the program waits; the next
+// statement starts new ones. A cursor the server still holds keeps its own.
+Status endTransactions(DatabaseHandle database);
 // The connection character set, e.g. "WIN1250".
 Status languageDriver(DatabaseHandle database, QByteArray *charset);
 

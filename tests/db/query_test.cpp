@@ -340,6 +340,33 @@ TEST_F(EmbeddedDatabase, ACursorEndsItsTransactionOnceItsLastRowHasCome)
     q.Close();
 }
 
+// Before the program waits for the operator, nothing of it stays open on the
+// server.
+TEST_F(EmbeddedDatabase, EndingTheTransactionsLeavesNothingOpenWhileTheProgramWaits)
+{
+    TDatabase db;
+    setUpMain(db);
+    fillReservations();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("5"));
+    TDatabase second;
+    second.setDatabaseName(QStringLiteral("Second"));
+    second.setAliasName(QStringLiteral("KVT"));
+    second.Open();
+    const QString heldByMain =
+        QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = %1")
+            .arg(value(QStringLiteral("select current_connection from rdb$database")));
+    EXPECT_GE(value(heldByMain, QStringLiteral("Second")).toInt(), 1);
+    EXPECT_TRUE(db.EndTransactions());
+    // The monitoring tables hold still for as long as the reader's transaction.
+    EXPECT_TRUE(second.EndTransactions());
+    EXPECT_EQ(value(heldByMain, QStringLiteral("Second")), QStringLiteral("0"));
+    // The next statement starts afresh and takes effect at once.
+    exec(QStringLiteral("update RES set NAME = 'w' where ID = 1"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES where NAME = 'w'"),
+                    QStringLiteral("Second")),
+              QStringLiteral("1"));
+}
+
 // Rows read ahead must not move a failure: the rows before it come, the fetch
 // that reaches it fails with the server's reason, and the work is undone.
 TEST_F(EmbeddedDatabase, AFailureAfterSomeRowsShowsWhereItHappened)
