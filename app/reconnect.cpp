@@ -70,38 +70,44 @@ int ConnectionKeeper::pauseBeforeAttemptMs(int attempt)
 void ConnectionKeeper::recover(const EDBEngineError &error)
 {
     m_log(kLostLabel + ServerReason(error));
-    if (m_limitSeconds == 0) {
-        // A later run connects anew through its first statement.
-        m_database.Close();
-        m_log(kGivenUpLabel +
-              QStringLiteral("obnoveni spojeni je vypnuto (Reconnect=0), beh konci"));
-        tellOperator(kFailedStatus, QStringLiteral("Spojení se serverem bylo přerušeno."));
-        throw EConnectionAbandoned();
-    }
+    if (m_limitSeconds == 0)
+        giveUp(QStringLiteral("obnoveni spojeni je vypnuto (Reconnect=0), beh konci"),
+               QStringLiteral("Spojení se serverem bylo přerušeno."));
     tellOperator(kReconnectingStatus,
                  QStringLiteral("Spojení se serverem bylo přerušeno, obnovuji je (nejvýše %1 s).")
                      .arg(m_limitSeconds));
+    if (!reconnectInTime())
+        giveUp(QStringLiteral("spojeni se do %1 s neobnovilo, beh konci").arg(m_limitSeconds),
+               QStringLiteral("Spojení se serverem se nepodařilo obnovit."));
+    ++m_reconnects;
+    tellOperator(kConnectedStatus, QStringLiteral("Spojení se serverem je obnoveno."));
+}
+
+bool ConnectionKeeper::reconnectInTime()
+{
     QElapsedTimer clock;
     clock.start();
     const qint64 limitMs = qint64(m_limitSeconds) * 1000;
     for (int attempt = 0;; ++attempt) {
-        const qint64 left = limitMs - clock.elapsed();
-        waitResponsive(
-            int(std::min<qint64>(pauseBeforeAttemptMs(attempt), std::max<qint64>(left, 0))));
+        const qint64 left = std::max<qint64>(limitMs - clock.elapsed(), 0);
+        waitResponsive(int(std::min<qint64>(pauseBeforeAttemptMs(attempt), left)));
         if (connectOnce()) {
-            ++m_reconnects;
             m_log(kBackLabel + QStringLiteral("po %1 s, pokus %2")
                                    .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
                                    .arg(attempt + 1));
-            tellOperator(kConnectedStatus, QStringLiteral("Spojení se serverem je obnoveno."));
-            return;
+            return true;
         }
         if (clock.elapsed() >= limitMs)
-            break;
+            return false;
     }
-    m_log(kGivenUpLabel +
-          QStringLiteral("spojeni se do %1 s neobnovilo, beh konci").arg(m_limitSeconds));
-    tellOperator(kFailedStatus, QStringLiteral("Spojení se serverem se nepodařilo obnovit."));
+}
+
+void ConnectionKeeper::giveUp(const QString &logText, const QString &standardErrorText)
+{
+    // A later run connects anew through its first statement.
+    m_database.Close();
+    m_log(kGivenUpLabel + logText);
+    tellOperator(kFailedStatus, standardErrorText);
     throw EConnectionAbandoned();
 }
 

@@ -52,6 +52,9 @@ public:
     static int pauseBeforeAttemptMs(int attempt);
 
 private:
+    // Attempts until one succeeds (logged) or the limit has passed.
+    bool reconnectInTime();
+    [[noreturn]] void giveUp(const QString &logText, const QString &standardErrorText);
     bool connectOnce();
     void waitResponsive(int milliseconds);
     void tellOperator(const QString &statusText, const QString &standardErrorText);
