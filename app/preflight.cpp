@@ -165,6 +165,8 @@ bool Preflight::connectionsAllowRun()
         m_driver.WriteLog(kStoppedLabel + QStringLiteral("--exclusive"));
         return false;
     }
+    // The question may wait long for the operator.
+    o.Database1.EndTransactions();
     if (m_ask(list + QStringLiteral("\n\nAplikace Velmora musí být na všech počítačích "
                                     "vypnutá. Přejete si přesto pokračovat v aktualizaci?")))
         return true;

@@ -4,6 +4,8 @@
 #include "app/headless.h"
 #include "app/inputmessages.h"
 #include "app/notices.h"
+#include "app/resend_policy.h"
+#include "app/row_walk.h"
 #include "app/runlog.h"
 #include "app/signal_watch.h"
 #include "app/sqldate.h"
@@ -52,7 +54,9 @@ QDateTime Naive(const QDateTime &local)
 
 UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
     : o(objects), m_ui(ui), m_clock([] { return QDateTime::currentDateTime(); }),
-      m_log([](const QString &loss) { WriteToStandardError(loss); }), m_lockWait(objects.Database1),
+      m_log([](const QString &loss) { WriteToStandardError(loss); }),
+      m_keeper(objects.Database1, ui, [this](const QString &entry) { WriteLog(entry); }),
+      m_lockWait(objects.Database1),
       m_lockReport(ui, [this](const QString &message) { WriteLog(message); })
 {
     m_lockWait.OnWaiting = [this](const LockHolder &holder, int seconds) {
@@ -100,6 +104,7 @@ void UpdateDriver::ReadConfiguration()
         diz.value(section, QStringLiteral("Password"), QLatin1String(DefaultPassword)));
     m_lockWait.setBound(
         TLockWait::BoundFromText(diz.value(section, QStringLiteral("LockWait"), QString())));
+    m_keeper.setLimitSeconds(ReconnectSecondsFromProfile(file));
 
     if (o.Database1.AliasName() != QLatin1String("KVT")) {
         // Line feed before carriage return, as the hotel's own tools write it.
@@ -167,38 +172,67 @@ void UpdateDriver::logEngineError(const EDBEngineError &error)
     WriteLog(entry);
 }
 
+bool UpdateDriver::sendLogged(const QString &label, const QString &statement,
+                              const std::function<void()> &send)
+{
+    WriteLog(label + statement);
+    for (;;) {
+        try {
+            send();
+            return true;
+        } catch (const EDBEngineError &error) {
+            if (!IsConnectionLost(error)) {
+                logEngineError(error);
+                return false;
+            }
+            const ResendDecision decision = DecideResend(statement, IsCommitUncertain(error));
+            m_keeper.recover(error);
+            switch (decision.action) {
+            case AfterLoss::CheckFirst:
+                if (SelectValue(decision.check) == QLatin1String("1"))
+                    return true;
+                [[fallthrough]];
+            case AfterLoss::SendAgain:
+                WriteLog(label + statement);
+                continue;
+            case AfterLoss::TakeAsDone:
+                return true;
+            case AfterLoss::LeaveToWalk:
+                return false;
+            case AfterLoss::CountFailed:
+                ++m_failedStatements;
+                WriteLog(QStringLiteral("NEOVERENO SQL  | nevime, zda se prikaz provedl; znovu "
+                                        "se neposila"));
+                return false;
+            }
+        }
+    }
+}
+
 bool UpdateDriver::ExecStatement(const QString &statement)
 {
-    WriteLog(QStringLiteral("EXEC SQL       | ") + statement);
-    try {
+    return sendLogged(QStringLiteral("EXEC SQL       | "), statement, [&] {
         m_lockWait.run([&] {
             o.Q.setSQL(statement);
             o.Q.ExecSQL();
         });
-        return true;
-    } catch (const EDBEngineError &error) {
-        logEngineError(error);
-        return false;
-    }
+    });
 }
 
 QString UpdateDriver::SelectValue(const QString &query)
 {
-    WriteLog(QStringLiteral("SELECT SQL     | ") + query);
-    try {
-        QString value;
+    QString value;
+    const bool sent = sendLogged(QStringLiteral("SELECT SQL     | "), query, [&] {
         m_lockWait.run([&] {
             o.Q.setSQL(query);
             o.Q.Open();
+            value.clear();
             if (!o.Q.Eof() && o.Q.FieldCount() > 0)
                 value = o.Q.Fields(0).AsString();
             o.Q.Close();
         });
-        return value;
-    } catch (const EDBEngineError &error) {
-        logEngineError(error);
-        return kFailValue;
-    }
+    });
+    return sent ? value : kFailValue;
 }
 
 // --- Validation ---
@@ -227,6 +261,8 @@ bool UpdateDriver::ValidateInputs()
     const QString price = m_ui.inputText(Input::FeePrice);
     const std::optional<std::int64_t> rounded = RoundedPrice(price);
     priceValid = rounded && *rounded >= 0 && *rounded <= 50;
+    // A message box may wait for the operator next.
+    o.Database1.EndTransactions();
 
     if (!numberValid) {
         m_ui.showPlainMessage(FeeServiceNumberInvalidMessage());
@@ -292,6 +328,8 @@ void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
 {
     if (isUnattended())
         return;
+    // Nothing stays open on the server while the operator reads.
+    o.Database1.EndTransactions();
     m_ui.showNotice(kind, NoticeLines(kind) + extraLines);
 }
 
@@ -303,45 +341,48 @@ void UpdateDriver::SplitStaysAndAssignFees()
     const QString dateText = SplitCallDateText(cutOver, regional::formatShortDate(cutOver),
                                                regional::current().shortDateFormat);
 
-    TQuery &stays = o.QueryPobyty;
-    stays.Close();
-    stays.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
-    stays.Open();
-    if (m_observer)
-        m_observer->phaseOpened(1, stays);
-    while (!stays.Eof()) {
-        const QString group = stays.FieldByName(QStringLiteral("CisloSkupiny")).AsString();
-        WriteLog(kRowLabel + group);
-        ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
-                      QStringLiteral(",\"") + dateText + QStringLiteral("\")"));
-        stays.Next();
-        if (m_observer)
-            m_observer->rowDone(1);
-        pump();
-    }
-    stays.Close();
+    // Sets the date before each opening; the observer hears of the first.
+    const auto beforeOpen = [this](int phase, TQuery &query) {
+        return [this, phase, &query, told = false]() mutable {
+            query.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
+            if (m_observer && !told)
+                m_observer->phaseOpened(phase, query);
+            told = true;
+        };
+    };
+    const auto afterRow = [this](int phase) {
+        return [this, phase] {
+            if (m_observer)
+                m_observer->rowDone(phase);
+            pump();
+        };
+    };
+
+    RowWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper)
+        .run(
+            beforeOpen(1, o.QueryPobyty),
+            [&](const QString &group) {
+                WriteLog(kRowLabel + group);
+                ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
+                              QStringLiteral(",\"") + dateText + QStringLiteral("\")"));
+            },
+            afterRow(1));
     m_ui.setProgressPosition(7);
 
     TQuery &reservations = o.QueryRezervace;
     reservations.Close();
     if (o.serviceMode)
         reservations.SQL().setStrings(2, QString());
-    reservations.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
-    reservations.Open();
-    if (m_observer)
-        m_observer->phaseOpened(2, reservations);
-    while (!reservations.Eof()) {
-        const QString reservation =
-            reservations.FieldByName(QStringLiteral("CisloRezervace")).AsString();
-        WriteLog(kRowLabel + reservation);
-        SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
-                    QStringLiteral(", ") + feeServiceNumberTyped() + QStringLiteral(", 1)"));
-        reservations.Next();
-        if (m_observer)
-            m_observer->rowDone(2);
-        pump();
-    }
-    reservations.Close();
+    RowWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper)
+        .run(
+            beforeOpen(2, reservations),
+            [&](const QString &reservation) {
+                WriteLog(kRowLabel + reservation);
+                SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
+                            QStringLiteral(", ") + feeServiceNumberTyped() +
+                            QStringLiteral(", 1)"));
+            },
+            afterRow(2));
 }
 
 void UpdateDriver::AdvGlowButton1Click()
@@ -352,7 +393,21 @@ void UpdateDriver::AdvGlowButton1Click()
         WriteLog(QStringLiteral("PRERUSENO      | Aktualizace byla přerušena signálem %1.")
                      .arg(SignalWatch::name(interrupted.signal)));
         m_outcome = Outcome::Interrupted;
+    } catch (const EConnectionAbandoned &) {
+        endAfterLostConnection();
     }
+}
+
+// The keeper has logged why. The database holds what was done so far; a later
+// run starts again from the beginning and does the rest.
+void UpdateDriver::endAfterLostConnection()
+{
+    m_outcome = Outcome::ConnectionLost;
+    m_ui.setIndicatorActive(false);
+    ShowNotice(NoticeConnectFailed);
+    m_ui.setButtonCaptionColor(Button::Run, clRed);
+    m_ui.setButtonEnabled(Button::Run, true);
+    m_ui.setButtonEnabled(Button::Close, true);
 }
 
 void UpdateDriver::runSteps()
@@ -491,6 +546,7 @@ int UnattendedExitStatus(UpdateDriver::Outcome outcome)
     case UpdateDriver::Outcome::NotRun:
     case UpdateDriver::Outcome::Aborted:
     case UpdateDriver::Outcome::Interrupted:
+    case UpdateDriver::Outcome::ConnectionLost:
         break;
     }
     return 3;

@@ -5,6 +5,7 @@
 #include "app/operator.h"
 #include "app/runlog.h"
 #include "db/lockwait.h"
+#include "app/reconnect.h"
 
 #include <QDateTime>
 #include <QString>
@@ -27,6 +28,7 @@ public:
         Aborted,               // an error other than an engine error ended it
         Interrupted,           // a signal asked the program to end; it stopped at a pump
         StoppedBeforeChanges,  // the check before the first change said no
+        ConnectionLost,        // the connection was lost and did not come back in time
     };
 
     // Told what a run does as it goes; every call comes from the run itself.
@@ -110,6 +112,8 @@ public:
     void ShowNotice(int kind, const QStringList &extraLines = {});
 
     Outcome lastOutcome() const { return m_outcome; }
+    // Gets a lost connection back during a run (its limit comes from DIZ.ini).
+    ConnectionKeeper &connectionKeeper() { return m_keeper; }
     // Statements and queries of the current or last run that failed.
     int failedStatements() const { return m_failedStatements; }
     QString logFilePath() const;
@@ -117,6 +121,12 @@ public:
 private:
     void runSteps();
     void logEngineError(const EDBEngineError &error);
+    // Logs the statement with its label and sends it with send(); a lost
+    // connection is made again and the statement dealt with as its kind
+    // allows. False after an engine error (logged) or a row call cut off.
+    bool sendLogged(const QString &label, const QString &statement,
+                    const std::function<void()> &send);
+    void endAfterLostConnection();
     void pump();
     void stopBeforeChanges(Outcome outcome);
     // The fee service number for a statement: the field's text as typed, or
@@ -132,6 +142,7 @@ private:
     RunLogWriter m_log;
     BeforeChanges m_beforeChanges;
     Observer *m_observer = nullptr;
+    ConnectionKeeper m_keeper;
     Outcome m_outcome = Outcome::NotRun;
     int m_failedStatements = 0;
     QString m_validNumberText;
@@ -150,6 +161,6 @@ bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow);
 
 // The exit status of an unattended run: 0 for a clean run, 1 when validation
 // failed (the database could not be reached included) or the check before the
-// first change stopped the run, 2 when the run
-// completed with failed statements, 3 when an error ended it.
+// first change stopped the run, 2 when the run completed with failed
+// statements, 3 when an error or a lost connection ended it.
 int UnattendedExitStatus(UpdateDriver::Outcome outcome);

@@ -393,6 +393,11 @@ void TDatabase::doDisconnect()
         AfterDisconnect(*this);
 }
 
+bool TDatabase::EndTransactions()
+{
+    return !m_handle || engine::endTransactions(m_handle) == engine::status::Ok;
+}
+
 void TDatabase::release()
 {
     if (m_session)

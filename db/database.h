@@ -54,6 +54,9 @@ public:
     void setTemporary(bool temporary) { m_temporary = temporary; }
 
     bool Connected() const { return m_handle != nullptr; }
+    // Ends the connection's open transactions before the program waits for
+    // someone; false when the server refused (the next statement will tell).
+    bool EndTransactions();
     void setConnected(bool connected);
     void Open() { setConnected(true); }
     void Close() { setConnected(false); }

@@ -47,7 +47,9 @@ void forgetEntries();
     X(isc_detach_database)                                                                         \
     X(isc_start_transaction)                                                                       \
     X(isc_commit_transaction)                                                                      \
+    X(isc_commit_retaining)                                                                        \
     X(isc_rollback_transaction)                                                                    \
+    X(isc_rollback_retaining)                                                                      \
     X(isc_dsql_allocate_statement)                                                                 \
     X(isc_dsql_free_statement)                                                                     \
     X(isc_dsql_prepare)                                                                            \

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,12 @@ struct SessionObject {
     std::set<DatabaseObject *> databases;
 };
 
+// One of a connection's two transactions (see beginTransaction).
+struct Transaction {
+    isc_tr_handle handle = 0;
+    std::chrono::steady_clock::time_point since;
+};
+
 struct DatabaseObject {
     SessionObject *session = nullptr;
     isc_db_handle db = 0;
@@ -45,6 +52,10 @@ struct DatabaseObject {
     bool keepWarnings = false;
     int lockTimeout = 0; // seconds a statement waits for a locked row; 0: no limit
     std::set<StatementObject *> statements;
+    Transaction work;    // statements without a cursor; auto-commit
+    Transaction reading; // cursors
+    // Cursors whose rows the server still holds in the reading transaction.
+    int serverCursors = 0;
 };
 
 // An XSQLDA with the storage of its values.
@@ -106,7 +117,7 @@ private:
 struct StatementObject {
     DatabaseObject *database = nullptr;
     isc_stmt_handle stmt = 0;
-    isc_tr_handle tr = 0;
+    Transaction *transaction = nullptr; // the one its execution runs in
     Sqlda in;
     Sqlda out;
     int type = 0;
@@ -131,6 +142,7 @@ struct CursorObject {
     Status pendingFailure = status::Ok;
     QList<ErrorEntry> pendingEntries;
     // The outcome of the commit made when the last row came, for the close.
+    bool committed = false;
     Status commitStatus = status::Ok;
     QList<ErrorEntry> commitEntries;
 };
@@ -198,14 +210,46 @@ void keepWarnings(const ISC_STATUS *sv, const DatabaseObject *db, bool append = 
     });
 }
 
+// What a failed call was doing, which decides what a lost connection means.
+enum class Call {
+    Attach,  // no connection yet: the server is merely unavailable
+    Request, // no work of the statement done yet, or undone by the server
+    Commit,  // the server may have committed the work before the answer was lost
+};
+
+// Codes by which the client library or the server says that an established
+// connection is gone.
+bool connectionGone(ISC_STATUS code)
+{
+    switch (code) {
+    case isc_network_error:
+    case isc_net_read_err:
+    case isc_net_write_err:
+    case isc_net_connect_err:
+    case isc_net_connect_listen_err:
+    case isc_net_event_connect_err:
+    case isc_net_event_listen_err:
+    case isc_net_server_shutdown:
+    case isc_lost_db_connection:
+    case isc_conn_lost:
+    case isc_shutdown:
+    case isc_shutinprog:
+    case isc_att_shutdown:
+        return true;
+    }
+    return false;
+}
+
 // Records the errors of a failed Firebird call as entries and picks the status.
-Status fromFirebird(const ISC_STATUS *sv)
+Status fromFirebird(const ISC_STATUS *sv, Call call)
 {
     Status s = status::ServerError;
+    bool gone = false;
     for (const ISC_STATUS *p = sv; *p != isc_arg_end;) {
         if (*p == isc_arg_warning)
             break;
         if (*p == isc_arg_gds) {
+            gone = gone || (call != Call::Attach && connectionGone(p[1]));
             switch (p[1]) {
             case isc_login:
                 s = status::LoginFailed;
@@ -231,6 +275,8 @@ Status fromFirebird(const ISC_STATUS *sv)
             p += 2;
         }
     }
+    if (gone)
+        s = call == Call::Commit ? status::ConnectionLostInCommit : status::ConnectionLost;
     std::int32_t sqlcode = 0;
     if (client::need(client::isc_sqlcode) == status::Ok)
         sqlcode = std::int32_t(client::isc_sqlcode.function(sv));
@@ -259,10 +305,10 @@ void cutWarnings(ISC_STATUS *sv)
     }
 }
 
-Status firebirdFailure(ISC_STATUS *sv)
+Status firebirdFailure(ISC_STATUS *sv, Call call = Call::Request)
 {
     cutWarnings(sv);
-    return fromFirebird(sv);
+    return fromFirebird(sv, call);
 }
 
 #define NEED(entry)                                                                                \
@@ -286,82 +332,187 @@ Status notInitialized()
 
 // ---------------------------------------------------------------- transactions
 
-Status startTransaction(StatementObject *st)
+// A connection keeps two transactions. Statements without a cursor run in
+// one started with auto-commit: the server commits each statement's work as
+// the statement ends, so every statement takes effect on its own and pays no
+// round trips for a transaction of its own. Cursors run in the other, whose
+// work is committed (retaining the transaction) when the cursor ends: the
+// server's auto-commit would commit a procedure's work with its first row,
+// and a failure after it would then leave half of it behind. A transaction
+// older than this is ended and replaced at a statement's start or end, so
+// that none stays open across a run and holds back the server's clean-up of
+// old record versions.
+constexpr auto TransactionLifetime = std::chrono::milliseconds(500);
+
+bool isReading(const DatabaseObject *db, const Transaction &t)
 {
-    if (st->tr)
-        return status::Ok;
-    NEED(isc_start_transaction);
-    QByteArray tpb;
-    tpb += char(isc_tpb_version3);
-    tpb += char(st->database->readOnly ? isc_tpb_read : isc_tpb_write);
-    tpb += char(isc_tpb_read_committed);
-    tpb += char(isc_tpb_rec_version);
-    tpb += char(isc_tpb_wait);
-    if (const std::int32_t seconds = st->database->lockTimeout; seconds > 0) {
-        tpb += char(isc_tpb_lock_timeout);
-        tpb += char(sizeof seconds);
-        tpb += QByteArray(reinterpret_cast<const char *>(&seconds), sizeof seconds);
-    }
-    ISC_STATUS_ARRAY sv;
-    if (client::isc_start_transaction.function(sv, &st->tr, 1, &st->database->db,
-                                               static_cast<unsigned short>(tpb.size()),
-                                               tpb.constData())) {
-        st->tr = 0;
-        return firebirdFailure(sv);
-    }
-    return status::Ok;
+    return &t == &db->reading;
 }
 
-void rollback(StatementObject *st)
+bool isOld(const DatabaseObject *db, const Transaction &t)
 {
-    if (!st->tr)
-        return;
-    if (client::need(client::isc_rollback_transaction) == status::Ok) {
+    return t.handle && !(isReading(db, t) && db->serverCursors > 0) &&
+           std::chrono::steady_clock::now() - t.since >= TransactionLifetime;
+}
+
+// Lets a transaction go: after its connection was lost, or to undo it.
+void dropTransaction(DatabaseObject *db, Transaction &t)
+{
+    if (t.handle && !state().exiting &&
+        client::need(client::isc_rollback_transaction) == status::Ok) {
         ISC_STATUS_ARRAY sv;
-        client::isc_rollback_transaction.function(sv, &st->tr);
+        client::isc_rollback_transaction.function(sv, &t.handle);
     }
-    st->tr = 0;
+    t.handle = 0;
+    if (isReading(db, t))
+        db->serverCursors = 0;
 }
 
-Status commit(StatementObject *st)
+void dropTransactions(DatabaseObject *db)
 {
-    if (!st->tr)
+    dropTransaction(db, db->work);
+    dropTransaction(db, db->reading);
+}
+
+// Ends a transaction whose statements have committed their work already.
+Status endTransaction(DatabaseObject *db, Transaction &t)
+{
+    if (!t.handle || state().exiting)
         return status::Ok;
     NEED(isc_commit_transaction);
     ISC_STATUS_ARRAY sv;
-    if (client::isc_commit_transaction.function(sv, &st->tr)) {
+    if (client::isc_commit_transaction.function(sv, &t.handle)) {
         const Status s = firebirdFailure(sv);
-        rollback(st);
+        dropTransaction(db, t);
         return s;
     }
-    st->tr = 0;
+    t.handle = 0;
     return status::Ok;
+}
+
+Status beginTransaction(DatabaseObject *db, Transaction &t)
+{
+    if (isOld(db, t)) {
+        const Status s = endTransaction(db, t);
+        if (s != status::Ok)
+            return s;
+    }
+    if (t.handle)
+        return status::Ok;
+    NEED(isc_start_transaction);
+    std::string tpb{char(isc_tpb_version3), char(db->readOnly ? isc_tpb_read : isc_tpb_write),
+                    char(isc_tpb_read_committed), char(isc_tpb_rec_version), char(isc_tpb_wait)};
+    if (!isReading(db, t))
+        tpb += char(isc_tpb_autocommit);
+    if (const std::int32_t seconds = db->lockTimeout; seconds > 0) {
+        tpb += char(isc_tpb_lock_timeout);
+        tpb += char(sizeof seconds);
+        tpb.append(reinterpret_cast<const char *>(&seconds), sizeof seconds);
+    }
+    ISC_STATUS_ARRAY sv;
+    if (client::isc_start_transaction.function(
+            sv, &t.handle, 1, &db->db, static_cast<unsigned short>(tpb.size()), tpb.data())) {
+        t.handle = 0;
+        return firebirdFailure(sv);
+    }
+    t.since = std::chrono::steady_clock::now();
+    return status::Ok;
+}
+
+// After a statement: old transactions end now rather than wait, perhaps long,
+// for the next statement. Their work is committed, so a failure here is
+// nobody's failure; a lost connection shows at the next call.
+void finishStatement(DatabaseObject *db)
+{
+    for (Transaction *t : {&db->work, &db->reading}) {
+        if (isOld(db, *t) && endTransaction(db, *t) != status::Ok)
+            errors::clear();
+    }
+}
+
+// The status of a failed call; the transactions lost with the connection are
+// let go.
+Status callFailed(DatabaseObject *db, ISC_STATUS *sv, Call call)
+{
+    const Status s = firebirdFailure(sv, call);
+    if (s == status::ConnectionLost || s == status::ConnectionLostInCommit)
+        dropTransactions(db);
+    return s;
+}
+
+// Undoes what is not committed in a transaction and keeps it, so that other
+// cursors stay open.
+void undo(DatabaseObject *db, Transaction &t)
+{
+    if (!t.handle || client::need(client::isc_rollback_retaining) != status::Ok)
+        return;
+    ISC_STATUS_ARRAY sv;
+    if (client::isc_rollback_retaining.function(sv, &t.handle))
+        dropTransaction(db, t);
+}
+
+// A statement failed while running: what it changed is undone.
+Status statementFailed(StatementObject *st, ISC_STATUS *sv)
+{
+    const Status s = callFailed(st->database, sv, Call::Commit);
+    if (st->transaction)
+        undo(st->database, *st->transaction);
+    return s;
+}
+
+// Commits the work of the cursors, keeping the transaction for the next one.
+// A refusal undoes it.
+Status commitReading(DatabaseObject *db)
+{
+    if (!db->reading.handle || state().exiting)
+        return status::Ok;
+    NEED(isc_commit_retaining);
+    ISC_STATUS_ARRAY sv;
+    if (!client::isc_commit_retaining.function(sv, &db->reading.handle))
+        return status::Ok;
+    const Status s = callFailed(db, sv, Call::Commit);
+    undo(db, db->reading);
+    return s;
+}
+
+Status commitCursorWork(CursorObject *c)
+{
+    c->committed = true;
+    return commitReading(c->statement->database);
 }
 
 // ---------------------------------------------------------------- cleanup
 
-void dropCursor(CursorObject *cursor, bool commitWork, Status *result)
+void closeServerCursor(CursorObject *cursor)
 {
     StatementObject *st = cursor->statement;
-    if (cursor->serverOpen && !state().exiting &&
-        client::need(client::isc_dsql_free_statement) == status::Ok) {
+    if (!cursor->serverOpen)
+        return;
+    cursor->serverOpen = false;
+    if (st->database->serverCursors > 0)
+        --st->database->serverCursors;
+    if (!state().exiting && client::need(client::isc_dsql_free_statement) == status::Ok) {
         ISC_STATUS_ARRAY sv;
         client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
     }
-    if (state().exiting) {
-        st->tr = 0;
-    } else if (commitWork && !cursor->failed) {
-        Status s = commit(st);
-        if (cursor->commitStatus != status::Ok) {
-            s = cursor->commitStatus;
-            for (const ErrorEntry &e : std::as_const(cursor->commitEntries))
-                errors::add(e.status, e.nativeCode, e.text);
-        }
-        if (result)
-            *result = s;
-    } else {
-        rollback(st);
+}
+
+// Closes the cursor; its work is committed unless it failed. result gets the
+// commit's outcome, also that of the commit made when its last row came.
+void dropCursor(CursorObject *cursor, Status *result)
+{
+    StatementObject *st = cursor->statement;
+    closeServerCursor(cursor);
+    Status s = status::Ok;
+    if (cursor->committed) {
+        s = cursor->commitStatus;
+        for (const ErrorEntry &e : std::as_const(cursor->commitEntries))
+            errors::add(e.status, e.nativeCode, e.text);
+    } else if (!cursor->failed) {
+        s = commitCursorWork(cursor);
     }
+    if (result)
+        *result = s;
     st->cursor = nullptr;
     state().cursors.erase(cursor);
     delete cursor;
@@ -370,9 +521,7 @@ void dropCursor(CursorObject *cursor, bool commitWork, Status *result)
 void dropStatement(StatementObject *st)
 {
     if (st->cursor)
-        dropCursor(st->cursor, true, nullptr);
-    if (!state().exiting)
-        rollback(st);
+        dropCursor(st->cursor, nullptr);
     if (!state().exiting && st->stmt &&
         client::need(client::isc_dsql_free_statement) == status::Ok) {
         ISC_STATUS_ARRAY sv;
@@ -387,6 +536,10 @@ Status dropDatabase(DatabaseObject *db)
 {
     while (!db->statements.empty())
         dropStatement(*db->statements.begin());
+    for (Transaction *t : {&db->reading, &db->work}) {
+        if (endTransaction(db, *t) != status::Ok)
+            errors::clear();
+    }
     Status result = status::Ok;
     if (!state().exiting && db->db && client::need(client::isc_detach_database) == status::Ok) {
         ISC_STATUS_ARRAY sv;
@@ -561,7 +714,8 @@ Status readBlob(StatementObject *st, ISC_QUAD id, QByteArray *out)
     NEED(isc_close_blob);
     ISC_STATUS_ARRAY sv;
     isc_blob_handle blob = 0;
-    if (client::isc_open_blob2.function(sv, &st->database->db, &st->tr, &blob, &id, 0, nullptr))
+    if (client::isc_open_blob2.function(sv, &st->database->db, &st->transaction->handle, &blob, &id,
+                                        0, nullptr))
         return firebirdFailure(sv);
     char buffer[16384];
     for (;;) {
@@ -713,7 +867,8 @@ Status writeBlob(StatementObject *st, const QByteArray &bytes, ISC_QUAD *id)
     NEED(isc_close_blob);
     ISC_STATUS_ARRAY sv;
     isc_blob_handle blob = 0;
-    if (client::isc_create_blob2.function(sv, &st->database->db, &st->tr, &blob, id, 0, nullptr))
+    if (client::isc_create_blob2.function(sv, &st->database->db, &st->transaction->handle, &blob,
+                                          id, 0, nullptr))
         return firebirdFailure(sv);
     for (int offset = 0; offset < bytes.size(); offset += 32000) {
         const int n = std::min(32000, int(bytes.size()) - offset);
@@ -1170,7 +1325,7 @@ Status openDatabase(SessionHandle session, const QByteArray &name, const QByteAr
             sv, 0, target.constData(), &db, static_cast<short>(dpb.size()), dpb.constData());
     }
     if (attached)
-        return firebirdFailure(sv);
+        return firebirdFailure(sv, Call::Attach);
 
     auto *object = new DatabaseObject;
     object->session = session;
@@ -1194,14 +1349,44 @@ Status closeDatabase(DatabaseHandle database)
     return dropDatabase(database);
 }
 
+namespace {
+
+// Ends the transactions no cursor still needs; their statements have
+// committed their work already.
+Status endIdleTransactions(DatabaseObject *database)
+{
+    Status result = endTransaction(database, database->work);
+    if (database->serverCursors == 0) {
+        const Status s = endTransaction(database, database->reading);
+        if (result == status::Ok)
+            result = s;
+    }
+    return result;
+}
+
+} // namespace
+
+Status endTransactions(DatabaseHandle database)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (!validDatabase(database))
+        return invalid("database");
+    return endIdleTransactions(database);
+}
+
 Status setLockTimeout(DatabaseHandle database, int seconds)
 {
     Lock lock(state().mutex);
     errors::clear();
     if (!validDatabase(database))
         return invalid("database");
-    database->lockTimeout = seconds > 0 ? seconds : 0;
-    return status::Ok;
+    const int timeout = seconds > 0 ? seconds : 0;
+    if (database->lockTimeout == timeout)
+        return status::Ok;
+    database->lockTimeout = timeout;
+    // The timeout is a transaction's: the next statements start new ones.
+    return endIdleTransactions(database);
 }
 
 Status languageDriver(DatabaseHandle database, QByteArray *charset)
@@ -1354,48 +1539,36 @@ Status prepare(StatementHandle statement, const QByteArray &text)
     NEED(isc_dsql_prepare);
     NEED(isc_dsql_describe);
     NEED(isc_dsql_describe_bind);
-    rollback(st);
+    DatabaseObject *db = st->database;
     st->prepared = false;
     st->paramsSet = false;
     st->params.clear();
     st->rowsAffected = -1;
-    Status s = startTransaction(st);
+    const Status s = beginTransaction(db, db->work);
     if (s != status::Ok)
         return s;
     ISC_STATUS_ARRAY sv;
     st->out.resize(8);
     if (client::isc_dsql_prepare.function(
-            sv, &st->tr, &st->stmt,
+            sv, &db->work.handle, &st->stmt,
             // 0: read up to the terminating NUL
             static_cast<unsigned short>(text.size() <= 65535 ? text.size() : 0), text.constData(),
-            st->database->dialect, st->out.get())) {
-        s = firebirdFailure(sv);
-        rollback(st);
-        return s;
-    }
+            db->dialect, st->out.get()))
+        return callFailed(db, sv, Call::Request);
     if (st->out->sqld > st->out->sqln) {
         st->out.resize(st->out->sqld);
-        if (client::isc_dsql_describe.function(sv, &st->stmt, SQL_DIALECT_CURRENT, st->out.get())) {
-            s = firebirdFailure(sv);
-            rollback(st);
-            return s;
-        }
+        if (client::isc_dsql_describe.function(sv, &st->stmt, SQL_DIALECT_CURRENT, st->out.get()))
+            return callFailed(db, sv, Call::Request);
     }
     st->out.allocate();
     st->in.resize(8);
-    if (client::isc_dsql_describe_bind.function(sv, &st->stmt, SQL_DIALECT_CURRENT, st->in.get())) {
-        s = firebirdFailure(sv);
-        rollback(st);
-        return s;
-    }
+    if (client::isc_dsql_describe_bind.function(sv, &st->stmt, SQL_DIALECT_CURRENT, st->in.get()))
+        return callFailed(db, sv, Call::Request);
     if (st->in->sqld > st->in->sqln) {
         st->in.resize(st->in->sqld);
         if (client::isc_dsql_describe_bind.function(sv, &st->stmt, SQL_DIALECT_CURRENT,
-                                                    st->in.get())) {
-            s = firebirdFailure(sv);
-            rollback(st);
-            return s;
-        }
+                                                    st->in.get()))
+            return callFailed(db, sv, Call::Request);
     }
     st->type = statementType(st);
     st->prepared = true;
@@ -1434,18 +1607,14 @@ Status setParams(StatementHandle statement, const std::vector<ParamDesc> &params
     return status::Ok;
 }
 
-// The last row has come: the server's cursor and the cursor's transaction end
-// now rather than at the close, so that a caller walking the rows slowly does
-// not hold back the server's clean-up of old record versions meanwhile. The
-// close reports the commit's outcome.
+// The last row has come: the server's cursor ends now rather than at the
+// close, so that a caller walking the rows slowly does not keep the
+// connection's transaction from being replaced meanwhile.
 void endOfRows(CursorObject *c)
 {
-    StatementObject *st = c->statement;
     c->serverEnd = true;
-    ISC_STATUS_ARRAY sv;
-    client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
-    c->serverOpen = false;
-    c->commitStatus = commit(st);
+    closeServerCursor(c);
+    c->commitStatus = commitCursorWork(c);
     if (c->commitStatus != status::Ok) {
         c->commitEntries = errors::entries();
         errors::clear();
@@ -1466,7 +1635,7 @@ Status fetchFromServer(CursorObject *c, bool keepAllWarnings)
     }
     if (r != 0) {
         c->failed = true;
-        return firebirdFailure(sv);
+        return statementFailed(st, sv);
     }
     keepWarnings(sv, st->database, keepAllWarnings);
     std::vector<FieldValue> row;
@@ -1527,25 +1696,25 @@ Status execute(StatementHandle statement, CursorHandle *cursor)
     NEED(isc_dsql_free_statement);
     errors::clearWarnings();
     st->rowsAffected = -1;
-    Status s = startTransaction(st);
+    DatabaseObject *db = st->database;
+    const bool select =
+        st->type == isc_info_sql_stmt_select || st->type == isc_info_sql_stmt_select_for_upd;
+    st->transaction = select ? &db->reading : &db->work;
+    Status s = beginTransaction(db, *st->transaction);
     if (s != status::Ok)
         return s;
     s = bindParams(st);
     if (s != status::Ok) {
-        rollback(st);
+        undo(db, *st->transaction);
         return s;
     }
     XSQLDA *in = st->in->sqld > 0 ? st->in.get() : nullptr;
     ISC_STATUS_ARRAY sv;
-    const bool select =
-        st->type == isc_info_sql_stmt_select || st->type == isc_info_sql_stmt_select_for_upd;
     if (select) {
-        if (client::isc_dsql_execute.function(sv, &st->tr, &st->stmt, st->database->dialect, in)) {
-            s = firebirdFailure(sv);
-            rollback(st);
-            return s;
-        }
-        keepWarnings(sv, st->database);
+        if (client::isc_dsql_execute.function(sv, &st->transaction->handle, &st->stmt, db->dialect,
+                                              in))
+            return statementFailed(st, sv);
+        keepWarnings(sv, db);
         if (cursor) {
             auto *c = new CursorObject;
             c->statement = st;
@@ -1560,6 +1729,7 @@ Status execute(StatementHandle statement, CursorHandle *cursor)
                 c->fields.push_back(f);
             }
             st->cursor = c;
+            ++db->serverCursors;
             state().cursors.insert(c);
             *cursor = c;
             if (!st->uniDirectional && client::need(client::isc_dsql_fetch) == status::Ok)
@@ -1567,28 +1737,27 @@ Status execute(StatementHandle statement, CursorHandle *cursor)
             return status::Ok;
         }
         client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
-        return commit(st);
+        s = commitReading(db);
+        finishStatement(db);
+        return s;
     }
     XSQLDA *out = st->out->sqld > 0 ? st->out.get() : nullptr;
     const ISC_STATUS r =
         st->type == isc_info_sql_stmt_exec_procedure
-            ? client::isc_dsql_execute2.function(sv, &st->tr, &st->stmt, st->database->dialect, in,
+            ? client::isc_dsql_execute2.function(sv, &db->work.handle, &st->stmt, db->dialect, in,
                                                  out)
-            : client::isc_dsql_execute.function(sv, &st->tr, &st->stmt, st->database->dialect, in);
-    if (r) {
-        s = firebirdFailure(sv);
-        rollback(st);
-        return s;
-    }
-    keepWarnings(sv, st->database);
-    const bool counted =
-        st->type == isc_info_sql_stmt_insert || st->type == isc_info_sql_stmt_update ||
-        st->type == isc_info_sql_stmt_delete || st->type == isc_info_sql_stmt_exec_procedure;
-    const std::int64_t rows = counted ? recordsChanged(st) : -1;
-    s = commit(st);
-    if (s == status::Ok)
-        st->rowsAffected = rows;
-    return s;
+            : client::isc_dsql_execute.function(sv, &db->work.handle, &st->stmt, db->dialect, in);
+    if (r)
+        return statementFailed(st, sv);
+    keepWarnings(sv, db);
+    // Asking costs a round trip: only the plain changes say how many rows
+    // they changed; a procedure's count is left unknown.
+    const bool counted = st->type == isc_info_sql_stmt_insert ||
+                         st->type == isc_info_sql_stmt_update ||
+                         st->type == isc_info_sql_stmt_delete;
+    st->rowsAffected = counted ? recordsChanged(st) : -1;
+    finishStatement(db);
+    return status::Ok;
 }
 
 Status rowsAffected(StatementHandle statement, std::int64_t *count)
@@ -1687,8 +1856,10 @@ Status closeCursor(CursorHandle cursor)
     errors::clear();
     if (!validCursor(cursor))
         return invalid("cursor");
+    DatabaseObject *db = cursor->statement->database;
     Status result = status::Ok;
-    dropCursor(cursor, true, &result);
+    dropCursor(cursor, &result);
+    finishStatement(db);
     return result;
 }
 

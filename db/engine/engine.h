@@ -152,6 +152,10 @@ Status closeDatabase(DatabaseHandle database);
 // connection has locked before its statement fails with the lock conflict;
 // 0 (the default) waits without limit.
 Status setLockTimeout(DatabaseHandle database, int seconds);
+// Ends the connection's transactions now (their statements have committed
+// their work), so that none stays open while the program waits; the next
+// statement starts new ones. A cursor the server still holds keeps its own.
+Status endTransactions(DatabaseHandle database);
 // The connection character set, e.g. "WIN1250".
 Status languageDriver(DatabaseHandle database, QByteArray *charset);
 

@@ -123,6 +123,10 @@ QByteArray statusText(Status s)
         return "Login to the database server failed.";
     case status::ServerUnavailable:
         return "The database server cannot be reached.";
+    case status::ConnectionLost:
+        return "The connection to the database server was lost.";
+    case status::ConnectionLostInCommit:
+        return "The connection to the database server was lost while committing.";
     }
     return QByteArray();
 }

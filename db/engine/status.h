@@ -49,6 +49,13 @@ constexpr Status NotInitialized = 0x2F01;
 constexpr Status ServerError = 0x3301;
 constexpr Status LoginFailed = 0x3302;
 constexpr Status ServerUnavailable = 0x3303;
+// The connection to the server went away (network failure, server stopped,
+// connection ended by an administrator) before the call's work was committed:
+// that work did not take effect.
+constexpr Status ConnectionLost = 0x3310;
+// It went away while the work was being committed: whether it took effect is
+// not known.
+constexpr Status ConnectionLostInCommit = 0x3311;
 } // namespace status
 
 } // namespace engine

@@ -1,6 +1,8 @@
 #include "embedded_fixture.h"
 #include "platform/regional.h"
 
+#include <QThread>
+
 namespace {
 
 // Reservations around the cut-over; a dialect-1 DATE carries a time of day.
@@ -271,12 +273,16 @@ TEST_F(EmbeddedDatabase, ACursorCommitsItsWorkWhenItCloses)
 
 namespace {
 
-// Transactions the connection holds, the counting statement's own included.
-int transactionsHeld()
+// The transaction the connection's cursors run in.
+QString readingTransaction()
 {
-    return value(QStringLiteral("select count(*) from mon$transactions "
-                                "where mon$attachment_id = current_connection"))
-        .toInt();
+    return value(QStringLiteral("select current_transaction from rdb$database"));
+}
+
+// Longer than the connection's transactions live before they are replaced.
+void pauseBeyondTransactionLifetime()
+{
+    QThread::msleep(600);
 }
 
 } // namespace
@@ -292,13 +298,16 @@ TEST_F(EmbeddedDatabase, ACursorEndsItsTransactionOnceItsLastRowHasCome)
     q.setDatabaseName(QStringLiteral("_Main"));
     q.SQL().setText(QStringLiteral("select distinct ID from RES"));
     q.Open();
-    EXPECT_EQ(transactionsHeld(), 1);
+    const QString atOpen = readingTransaction();
     QList<int> walked;
     while (!q.Eof()) {
         walked << q.Fields(0).AsInteger();
         exec(QStringLiteral("update RES set NAME = 'x' where ID = %1").arg(walked.last()));
+        if (walked.size() == 2)
+            pauseBeyondTransactionLifetime();
         q.Next();
     }
+    EXPECT_NE(readingTransaction(), atOpen);
     q.Close();
     EXPECT_EQ(walked, (QList<int>{1, 2, 3, 4, 5}));
 
@@ -312,16 +321,50 @@ TEST_F(EmbeddedDatabase, ACursorEndsItsTransactionOnceItsLastRowHasCome)
                         "end"));
     q.SQL().setText(QStringLiteral("select N, T from P_WIDE"));
     q.Open();
-    EXPECT_EQ(transactionsHeld(), 2);
+    const QString wideOpen = readingTransaction();
     int rows = 0;
     while (!q.Eof()) {
         ++rows;
         EXPECT_EQ(q.Fields(0).AsInteger(), rows);
+        if (rows == 100) {
+            pauseBeyondTransactionLifetime();
+            exec(QStringLiteral("update RES set NAME = 'y' where ID = 1"));
+            EXPECT_EQ(readingTransaction(), wideOpen);
+        }
         q.Next();
     }
     EXPECT_EQ(rows, 700);
-    EXPECT_EQ(transactionsHeld(), 1);
+    pauseBeyondTransactionLifetime();
+    exec(QStringLiteral("update RES set NAME = 'z' where ID = 1"));
+    EXPECT_NE(readingTransaction(), wideOpen);
     q.Close();
+}
+
+// Before the program waits for the operator, nothing of it stays open on the
+// server.
+TEST_F(EmbeddedDatabase, EndingTheTransactionsLeavesNothingOpenWhileTheProgramWaits)
+{
+    TDatabase db;
+    setUpMain(db);
+    fillReservations();
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("5"));
+    TDatabase second;
+    second.setDatabaseName(QStringLiteral("Second"));
+    second.setAliasName(QStringLiteral("KVT"));
+    second.Open();
+    const QString heldByMain =
+        QStringLiteral("select count(*) from mon$transactions where mon$attachment_id = %1")
+            .arg(value(QStringLiteral("select current_connection from rdb$database")));
+    EXPECT_GE(value(heldByMain, QStringLiteral("Second")).toInt(), 1);
+    EXPECT_TRUE(db.EndTransactions());
+    // The monitoring tables hold still for as long as the reader's transaction.
+    EXPECT_TRUE(second.EndTransactions());
+    EXPECT_EQ(value(heldByMain, QStringLiteral("Second")), QStringLiteral("0"));
+    // The next statement starts afresh and takes effect at once.
+    exec(QStringLiteral("update RES set NAME = 'w' where ID = 1"));
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES where NAME = 'w'"),
+                    QStringLiteral("Second")),
+              QStringLiteral("1"));
 }
 
 // Rows read ahead must not move a failure: the rows before it come, the fetch

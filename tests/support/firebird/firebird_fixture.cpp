@@ -313,23 +313,42 @@ bool FirebirdServer::start()
                 return false;
             }
         }
-        d->process.setProcessEnvironment(d->environment);
-        d->process.setProcessChannelMode(QProcess::MergedChannels);
-        d->process.start(QStringLiteral("/usr/sbin/firebird"), {});
-        if (!d->process.waitForStarted(10000)) {
-            m_error = QStringLiteral("the server did not start: ") + d->process.errorString();
-            return false;
-        }
-        const QDeadlineTimer deadline(20000);
-        while (!deadline.hasExpired() && running() && !accepts(m_port))
-            QThread::msleep(50);
-        if (running() && accepts(m_port))
+        if (launch())
             return true;
+        if (d->process.error() == QProcess::FailedToStart)
+            return false;
         // Someone else took the port, or the server gave up: try another.
         stop();
     }
     m_error = QStringLiteral("the server does not accept connections: ") +
               QString::fromLocal8Bit(d->process.readAll());
+    return false;
+}
+
+bool FirebirdServer::launch()
+{
+    d->process.setProcessEnvironment(d->environment);
+    d->process.setProcessChannelMode(QProcess::MergedChannels);
+    d->process.start(QStringLiteral("/usr/sbin/firebird"), {});
+    if (!d->process.waitForStarted(10000)) {
+        m_error = QStringLiteral("the server did not start: ") + d->process.errorString();
+        return false;
+    }
+    const QDeadlineTimer deadline(20000);
+    while (!deadline.hasExpired() && running() && !accepts(m_port))
+        QThread::msleep(20);
+    return running() && accepts(m_port);
+}
+
+bool FirebirdServer::startAgain()
+{
+    if (running())
+        return true;
+    if (m_port == 0)
+        return start();
+    if (launch())
+        return true;
+    m_error = QStringLiteral("the server did not come back on port %1").arg(m_port);
     return false;
 }
 

@@ -101,6 +101,9 @@ public:
     // Starts the server and waits until it accepts connections.
     bool start();
     void stop();
+    // Starts a stopped server again on the same port, with the same databases,
+    // and waits until it accepts connections.
+    bool startAgain();
     bool running() const;
     QString error() const { return m_error; }
 
@@ -117,6 +120,8 @@ public:
     IsqlResult runScript(const QString &databasePath, const QString &script) const;
 
 private:
+    bool launch();
+
     struct Private;
     std::unique_ptr<Private> d;
     int m_port = 0;

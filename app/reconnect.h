@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <exception>
+#include <functional>
+
+class EDBEngineError;
+class TDatabase;
+class UpdateOperator;
+
+// How long a run tries to get a lost connection back: DIZ.ini [Params]
+// Reconnect in seconds, 60 when missing or not a number; 0 switches it off.
+inline constexpr int DefaultReconnectSeconds = 60;
+int ReconnectSecondsFromProfile(const QString &iniFile);
+
+// The engine error says that the connection to the server is gone.
+bool IsConnectionLost(const EDBEngineError &error);
+// ... and that it went while the statement's work was being committed, so
+// nobody knows whether that work took effect.
+bool IsCommitUncertain(const EDBEngineError &error);
+
+// Raised when a lost connection did not come back in time: the run ends.
+class EConnectionAbandoned : public std::exception {
+public:
+    const char *what() const noexcept override { return "connection not re-established"; }
+};
+
+// Gets a lost connection back for a run: logs the server's reason, connects
+// again with the same settings, pausing longer after each failed attempt, and
+// keeps the window responsive and the operator told meanwhile. GUI thread
+// only.
+class ConnectionKeeper {
+public:
+    using LogWriter = std::function<void(const QString &)>;
+
+    ConnectionKeeper(TDatabase &database, UpdateOperator &ui, LogWriter log);
+
+    void setLimitSeconds(int seconds) { m_limitSeconds = seconds < 0 ? 0 : seconds; }
+    int limitSeconds() const { return m_limitSeconds; }
+
+    // Connections made again so far; a change around a call tells that the
+    // connection was lost and re-established in between.
+    int reconnects() const { return m_reconnects; }
+
+    // Called with the error of a call that lost the connection. Returns once
+    // the connection is back; raises EConnectionAbandoned (after logging why)
+    // when it is not back within the limit.
+    void recover(const EDBEngineError &error);
+
+    // The pause before attempt number attempt (0 for the first, which does not
+    // wait): a quarter of a second, doubling up to 5 seconds.
+    static int pauseBeforeAttemptMs(int attempt);
+
+private:
+    // Attempts until one succeeds (logged) or the limit has passed.
+    bool reconnectInTime();
+    [[noreturn]] void giveUp(const QString &logText, const QString &standardErrorText);
+    bool connectOnce();
+    void waitResponsive(int milliseconds);
+    void tellOperator(const QString &statusText, const QString &standardErrorText);
+
+    TDatabase &m_database;
+    UpdateOperator &m_ui;
+    LogWriter m_log;
+    int m_limitSeconds = DefaultReconnectSeconds;
+    int m_reconnects = 0;
+};

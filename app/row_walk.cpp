@@ -1,0 +1,85 @@
+#include "app/row_walk.h"
+
+#include "app/reconnect.h"
+#include "db/errors.h"
+#include "db/query.h"
+
+#include <QSet>
+
+RowWalk::RowWalk(TQuery &query, const QString &keyField, ConnectionKeeper &keeper)
+    : m_query(query), m_keyField(keyField), m_keeper(keeper)
+{
+}
+
+void RowWalk::run(const std::function<void()> &beforeOpen,
+                  const std::function<void(const QString &key)> &perRow,
+                  const std::function<void()> &afterRow)
+{
+    QSet<QString> handled;
+    open(beforeOpen);
+    while (!m_query.Eof()) {
+        const QString key = m_query.FieldByName(m_keyField).AsString();
+        if (handled.contains(key)) {
+            if (!next())
+                open(beforeOpen);
+            continue;
+        }
+        const int reconnects = m_keeper.reconnects();
+        perRow(key);
+        if (m_keeper.reconnects() != reconnects) {
+            // The new connection closed the query.
+            open(beforeOpen);
+            continue;
+        }
+        handled.insert(key);
+        if (!next())
+            open(beforeOpen);
+        afterRow();
+    }
+    close();
+}
+
+// Opening only reads, so a lost connection just means opening again.
+void RowWalk::open(const std::function<void()> &beforeOpen)
+{
+    for (;;) {
+        try {
+            m_query.Close();
+            beforeOpen();
+            m_query.Open();
+            return;
+        } catch (const EDBEngineError &error) {
+            if (!IsConnectionLost(error))
+                throw;
+            m_keeper.recover(error);
+        }
+    }
+}
+
+// False when the connection was lost and made again: the query must be
+// opened anew.
+bool RowWalk::next()
+{
+    try {
+        m_query.Next();
+        return true;
+    } catch (const EDBEngineError &error) {
+        if (!IsConnectionLost(error))
+            throw;
+        m_keeper.recover(error);
+        return false;
+    }
+}
+
+// The rows were all read; a connection lost at the close only matters to the
+// statements after it.
+void RowWalk::close()
+{
+    try {
+        m_query.Close();
+    } catch (const EDBEngineError &error) {
+        if (!IsConnectionLost(error))
+            throw;
+        m_keeper.recover(error);
+    }
+}

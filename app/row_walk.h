@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class ConnectionKeeper;
+class TQuery;
+
+// Walks a row query of step 7 once per key. When the connection is lost on
+// the way and made again, the query is opened again and keys already handled
+// are passed over; a row whose call was cut off comes again only if the
+// reopened query still yields it, that is when the call did not take effect.
+class RowWalk {
+public:
+    RowWalk(TQuery &query, const QString &keyField, ConnectionKeeper &keeper);
+
+    // beforeOpen: run before each opening (sets the parameters). perRow: the
+    // work for one key. afterRow: after moving to the next row (the pump).
+    void run(const std::function<void()> &beforeOpen,
+             const std::function<void(const QString &key)> &perRow,
+             const std::function<void()> &afterRow);
+
+private:
+    void open(const std::function<void()> &beforeOpen);
+    bool next();
+    void close();
+
+    TQuery &m_query;
+    QString m_keyField;
+    ConnectionKeeper &m_keeper;
+};

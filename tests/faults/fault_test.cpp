@@ -1,0 +1,516 @@
+// Lost connections during the update run, on the private server: the run
+// gets its connection back and goes on, or ends so that one more run
+// completes the work. Either way the database ends as a clean run leaves it.
+#include "app/d08_objects.h"
+#include "app/notices.h"
+#include "app/reconnect.h"
+#include "app/resend_policy.h"
+#include "app/unattended.h"
+#include "app/update_driver.h"
+#include "db/session.h"
+#include "platform/appdir.h"
+#include "platform/regional.h"
+#include "tests/driver/driver_fixture.h"
+#include "tests/support/firebird/firebird_fixture.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+#include <memory>
+#include <unistd.h>
+
+using namespace drivertest;
+
+namespace {
+
+const QString kRow = QStringLiteral("               | ");
+const QString kLost = QStringLiteral("SPOJENI ZTRAC. | ");
+const QString kBack = QStringLiteral("SPOJENI OBNOV. | ");
+const QString kGivenUp = QStringLiteral("SPOJENI NEOBN. | ");
+const QString kReconnecting = QStringLiteral("Obnovuji spojení se serverem");
+
+// What a run leaves in the database, without the numbers that generators
+// hand out (a call cut off still used some): reservations with their
+// markers, all their lines, and the service catalogue.
+struct DatabaseState {
+    QString reservations, lines, catalogue;
+    bool operator==(const DatabaseState &) const = default;
+};
+
+void PrintTo(const DatabaseState &s, std::ostream *os)
+{
+    *os << "reservations:\n"
+        << s.reservations.toStdString() << "lines:\n"
+        << s.lines.toStdString() << "catalogue:\n"
+        << s.catalogue.toStdString();
+}
+
+DatabaseState ReadState(const fbtest::FirebirdServer &server, const QString &database)
+{
+    const auto read = [&](const char *query) {
+        const fbtest::IsqlResult r = server.runScript(database, QString::fromLatin1(query));
+        EXPECT_TRUE(r.ok && r.output.count(u'\n') > 3) << r.output.toStdString();
+        return r.output;
+    };
+    return {
+        read("select CisloSkupiny || '|' || Status || '|' || DatumPrijezd || '|' || DatumOdjezd "
+             "|| '|' || coalesce(CisloPokoje, '') || '|' || CenaDle || '|' || "
+             "coalesce(VybSluz, '') from REC_MM_REZERVACE order by 1;"),
+        read("select r.CisloSkupiny || '|' || r.DatumPrijezd || '|' || r.DatumOdjezd || '|' || "
+             "coalesce(r.CisloPokoje, '') || '|' || coalesce(d.CisloSluzby, '') || '|' || "
+             "coalesce(d.DatumOD, '') || '|' || coalesce(d.DatumDO, '') || '|' || d.Cena || '|' "
+             "|| coalesce(d.CenaCiz, '') || '|' || coalesce(d.CenaMas, '') || '|' || "
+             "coalesce(d.LOption, '') || '|' || coalesce(d.MarkovanoDo, '') from REC_MM_REZDET "
+             "d join REC_MM_REZERVACE r on r.CisloRezervace = d.CisloRezervace order by 1;"),
+        read("select CisloSluzby || '|' || Cena || '|' || coalesce(LOption, '') from CISSLUZ "
+             "order by 1;"),
+    };
+}
+
+// The row entries of a log, a row that came again at once counted once.
+QStringList RowsOnce(const QStringList &entries)
+{
+    QStringList rows;
+    for (const QString &e : entries) {
+        if (!e.startsWith(kRow) || e.endsWith(QStringLiteral("Automaticky mod")))
+            continue;
+        const QString row = e.mid(kRow.size());
+        if (rows.isEmpty() || rows.last() != row)
+            rows << row;
+    }
+    return rows;
+}
+
+int Count(const QStringList &entries, const QString &prefix)
+{
+    int n = 0;
+    for (const QString &e : entries)
+        n += e.startsWith(prefix) ? 1 : 0;
+    return n;
+}
+
+// The demo site served by the private server, with the program's DIZ.ini.
+class ServedSite {
+public:
+    ServedSite(fbtest::FirebirdServer &server, int reconnectSeconds) : m_server(server)
+    {
+        site.writeEngineConfig(server.serverName(site.databasePath()));
+        site.writeFile(QStringLiteral("DIZ.ini"),
+                       QStringLiteral("[Params]\r\nAlias=KVT\r\nUser=SYSDBA\r\nPassword=%1\r\n"
+                                      "Reconnect=%2\r\n")
+                           .arg(server.password())
+                           .arg(reconnectSeconds)
+                           .toLatin1());
+    }
+
+    DatabaseState state() const { return ReadState(m_server, site.databasePath()); }
+
+    DemoSite site;
+
+private:
+    fbtest::FirebirdServer &m_server;
+};
+
+enum class Fault {
+    EndConnection, // a second connection deletes the program's attachment
+    RestartServer, // the server stops, and starts again while the run waits
+    StopServer,    // the server stops and stays down
+};
+
+// One fault, made when the run is about to write the entry after `after`.
+struct Trigger {
+    QString after;
+    Fault fault;
+};
+
+// The update run in this process, with the faults made at their entries.
+class FaultyRun {
+public:
+    FaultyRun(fbtest::FirebirdServer &server, ServedSite &served, QList<Trigger> triggers)
+        : m_server(server), m_served(served), m_triggers(std::move(triggers)),
+          m_engineConfig("DBENGINE_INI", QFile::encodeName(served.site.engineConfigPath()))
+    {
+        setExecutableDirOverride(served.site.dir());
+        regional::setCurrent({QStringLiteral("d.M.yyyy"), QStringLiteral("HH:mm:ss"), u'.'});
+        setUnattended(false);
+        m_objects = std::make_unique<D08MainObjects>();
+        m_driver = std::make_unique<UpdateDriver>(*m_objects, ui);
+        m_driver->setClock([this] {
+            onEntry();
+            return QDateTime(QDate(2022, 1, 5), QTime(10, 0));
+        });
+        ui.onPump = [this](RecordingOperator &) { onPump(); };
+        m_driver->FormCreate();
+        m_driver->ConnectDatabase();
+    }
+
+    ~FaultyRun()
+    {
+        m_driver.reset();
+        m_objects.reset();
+        Session().Close();
+        setExecutableDirOverride(QString());
+        regional::resetToSystem();
+    }
+
+    UpdateDriver &driver() { return *m_driver; }
+    int faultsMade() const { return m_made; }
+
+    RecordingOperator ui;
+
+private:
+    // The clock is read for every log entry before it is written.
+    void onEntry()
+    {
+        if (m_made >= m_triggers.size())
+            return;
+        const QStringList entries = m_served.site.logEntries();
+        if (entries.isEmpty() || entries.last() != m_triggers[m_made].after)
+            return;
+        const Fault fault = m_triggers[m_made++].fault;
+        if (fault == Fault::EndConnection) {
+            const fbtest::IsqlResult r = m_server.runScript(
+                m_served.site.databasePath(),
+                QStringLiteral("delete from mon$attachments where mon$remote_pid = %1; commit;")
+                    .arg(::getpid()));
+            EXPECT_TRUE(r.ok) << r.output.toStdString();
+        } else {
+            m_server.stop();
+            m_restartPending = fault == Fault::RestartServer;
+            m_waitingPumps = 0;
+        }
+    }
+
+    // Starts the server again once the run has waited through a failed
+    // attempt.
+    void onPump()
+    {
+        if (!m_restartPending || ui.status != kReconnecting)
+            return;
+        if (++m_waitingPumps < 3)
+            return;
+        m_restartPending = false;
+        EXPECT_TRUE(m_server.startAgain()) << m_server.error().toStdString();
+    }
+
+    fbtest::FirebirdServer &m_server;
+    ServedSite &m_served;
+    QList<Trigger> m_triggers;
+    qsizetype m_made = 0;
+    bool m_restartPending = false;
+    int m_waitingPumps = 0;
+    ScopedEnv m_engineConfig;
+    std::unique_ptr<D08MainObjects> m_objects;
+    std::unique_ptr<UpdateDriver> m_driver;
+};
+
+class LostConnection : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server = new fbtest::FirebirdServer;
+        if (!server->start())
+            return;
+        // The state and the rows a clean run leaves and walks.
+        ServedSite clean(*server, 60);
+        FaultyRun run(*server, clean, {});
+        run.driver().AdvGlowButton1Click();
+        if (run.driver().lastOutcome() != UpdateDriver::Outcome::Completed)
+            return;
+        cleanState = new DatabaseState(clean.state());
+        cleanRows = new QStringList(RowsOnce(clean.site.logEntries()));
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete cleanState;
+        delete cleanRows;
+        delete server;
+        cleanState = nullptr;
+        cleanRows = nullptr;
+        server = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(server && server->running()) << (server ? server->error().toStdString() : "");
+        ASSERT_TRUE(cleanState) << "the clean run failed";
+    }
+
+    static inline fbtest::FirebirdServer *server = nullptr;
+    static inline DatabaseState *cleanState = nullptr;
+    static inline QStringList *cleanRows = nullptr;
+};
+
+TEST_F(LostConnection, RunGetsItsConnectionBackAndEndsAsACleanRun)
+{
+    struct Case {
+        const char *title;
+        QList<Trigger> triggers;
+    };
+    const QString split = QStringLiteral("KROK 7         | ");
+    const Case cases[] = {
+        {"ended in step 2", {{QStringLiteral("KROK 2b        | "), Fault::EndConnection}}},
+        {"ended in the split phase", {{kRow + QStringLiteral("13"), Fault::EndConnection}}},
+        {"ended in the fee phase", {{kRow + QStringLiteral("20"), Fault::EndConnection}}},
+        {"server restarted in the fee phase",
+         {{kRow + QStringLiteral("12"), Fault::RestartServer}}},
+        {"ended twice on the way",
+         {{QStringLiteral("KROK 2b        | "), Fault::EndConnection},
+          {kRow + QStringLiteral("26"), Fault::EndConnection}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        ServedSite served(*server, 60);
+        {
+            FaultyRun run(*server, served, c.triggers);
+            run.driver().AdvGlowButton1Click();
+            EXPECT_EQ(run.faultsMade(), c.triggers.size());
+            EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::Completed);
+            EXPECT_EQ(UnattendedExitStatus(run.driver().lastOutcome()), 0);
+            EXPECT_EQ(run.ui.status, QStringLiteral("Database connect OK"));
+            EXPECT_TRUE(run.ui.entries(QStringLiteral("status "))
+                            .contains(QStringLiteral("status ") + kReconnecting));
+            EXPECT_EQ(run.ui.entries(QStringLiteral("notice ")),
+                      QStringList({"notice 2", "notice 3"}));
+        }
+        const QStringList log = served.site.logEntries();
+        EXPECT_EQ(Count(log, kLost), c.triggers.size()) << log.join(u'\n').toStdString();
+        EXPECT_EQ(Count(log, kBack), c.triggers.size());
+        EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+        // Every row once, in order; a row cut off comes again at once.
+        EXPECT_EQ(RowsOnce(log), *cleanRows);
+        EXPECT_EQ(served.state(), *cleanState);
+    }
+}
+
+TEST_F(LostConnection, ServerDownBeyondTheLimitEndsTheRunAndTheNextRunCompletesIt)
+{
+    ServedSite served(*server, 2);
+    {
+        FaultyRun run(*server, served, {{kRow + QStringLiteral("20"), Fault::StopServer}});
+        run.driver().AdvGlowButton1Click();
+        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::ConnectionLost);
+        EXPECT_EQ(UnattendedExitStatus(run.driver().lastOutcome()), 3);
+        EXPECT_EQ(run.ui.status, QStringLiteral("Database connect ERROR"));
+        EXPECT_EQ(run.ui.entries(QStringLiteral("notice ")), QStringList({"notice 2", "notice 4"}));
+        EXPECT_EQ(run.ui.notices.last(), NoticeLines(NoticeConnectFailed));
+        EXPECT_TRUE(run.ui.runEnabled);
+        EXPECT_TRUE(run.ui.closeEnabled);
+        const QStringList log = served.site.logEntries();
+        ASSERT_GE(log.size(), 2);
+        EXPECT_TRUE(log[log.size() - 2].startsWith(kLost)) << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.last(), kGivenUp + QStringLiteral("spojeni se do 2 s neobnovilo, beh konci"));
+        EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
+
+        // Once the server is back, the next run does the rest. Its copy of the
+        // fee template meets the one left behind.
+        ASSERT_TRUE(server->startAgain()) << server->error().toStdString();
+        run.driver().AdvGlowButton1Click();
+        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::CompletedWithFailures);
+        EXPECT_EQ(run.driver().failedStatements(), 1);
+    }
+    EXPECT_EQ(served.state(), *cleanState);
+}
+
+TEST_F(LostConnection, WithReconnectOffTheRunEndsAtTheFirstLoss)
+{
+    ServedSite served(*server, 0);
+    {
+        FaultyRun run(*server, served, {{kRow + QStringLiteral("13"), Fault::EndConnection}});
+        run.driver().AdvGlowButton1Click();
+        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::ConnectionLost);
+        const QStringList log = served.site.logEntries();
+        EXPECT_EQ(log.last(),
+                  kGivenUp +
+                      QStringLiteral("obnoveni spojeni je vypnuto (Reconnect=0), beh konci"));
+        EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
+        run.driver().AdvGlowButton1Click();
+        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::CompletedWithFailures);
+    }
+    EXPECT_EQ(served.state(), *cleanState);
+}
+
+// Holds a row lock from a client of its own until released.
+class RowLock {
+public:
+    RowLock(const fbtest::FirebirdServer &server, const QString &database, const QString &update)
+    {
+        m_isql.setProcessChannelMode(QProcess::MergedChannels);
+        m_isql.start(QStringLiteral("isql-fb"),
+                     {QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                      QStringLiteral("-password"), server.password(), server.serverName(database)});
+        m_isql.write(update.toLatin1() + ";\nselect 'LOCKED' from rdb$database;\n");
+        QDeadlineTimer deadline(30000);
+        while (!m_output.contains("LOCKED") && !deadline.hasExpired() &&
+               m_isql.waitForReadyRead(int(deadline.remainingTime())))
+            m_output += m_isql.readAll();
+    }
+    ~RowLock() { release(); }
+
+    bool held() const { return m_output.contains("LOCKED"); }
+    void release()
+    {
+        if (m_isql.state() == QProcess::NotRunning)
+            return;
+        m_isql.write("rollback;\nexit;\n");
+        m_isql.closeWriteChannel();
+        if (!m_isql.waitForFinished(10000))
+            m_isql.kill();
+        m_isql.waitForFinished(5000);
+    }
+
+private:
+    QProcess m_isql;
+    QByteArray m_output;
+};
+
+// The program itself, unattended: stopped in the middle of step 7, then run
+// again.
+TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
+{
+    struct Case {
+        const char *title;
+        bool killProgram; // else the server stops and stays down past the limit
+        int reconnectSeconds;
+        int exitCode; // of the first run; -1 when killed
+        const char *errorOutput;
+    };
+    const Case cases[] = {
+        {"program killed", true, 60, -1, ""},
+        {"server down beyond the limit", false, 2, 3,
+         "Spojení se serverem bylo přerušeno, obnovuji je (nejvýše 2 s)."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(server->startAgain()) << server->error().toStdString();
+        ServedSite served(*server, c.reconnectSeconds);
+        const QString program = served.site.filePath(QStringLiteral("velmora-da"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAM), program));
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBENGINE_INI"})
+            env.remove(QString::fromLatin1(name));
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        const auto start = [&](QProcess &process) {
+            process.setProcessEnvironment(env);
+            process.start(program, {QStringLiteral("auto")});
+            return process.waitForStarted(10000);
+        };
+
+        QProcess first;
+        {
+            // The fee call of reservation 20 waits for this lock: the program
+            // is stopped while it waits, in the middle of step 7.
+            RowLock lock(*server, served.site.databasePath(),
+                         QStringLiteral("update REC_MM_REZERVACE set Poznamka = Poznamka where "
+                                        "CisloRezervace = 20"));
+            ASSERT_TRUE(lock.held());
+            ASSERT_TRUE(start(first));
+            const QString waitingRow = kRow + QStringLiteral("20");
+            QDeadlineTimer deadline(60000);
+            while (!served.site.logEntries().contains(waitingRow) && !deadline.hasExpired() &&
+                   first.state() == QProcess::Running)
+                QThread::msleep(10);
+            ASSERT_TRUE(served.site.logEntries().contains(waitingRow));
+            if (c.killProgram)
+                first.kill();
+            else
+                server->stop();
+            ASSERT_TRUE(first.waitForFinished(60000));
+        }
+        EXPECT_EQ(first.exitStatus() == QProcess::NormalExit ? first.exitCode() : -1, c.exitCode);
+        EXPECT_TRUE(QString::fromUtf8(first.readAllStandardError())
+                        .contains(QString::fromUtf8(c.errorOutput)));
+        QStringList log = served.site.logEntries();
+        EXPECT_NE(log.last(), QStringLiteral("KONEC          | "));
+        if (!c.killProgram) {
+            EXPECT_TRUE(log.last().startsWith(kGivenUp)) << log.last().toStdString();
+            EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
+        }
+
+        ASSERT_TRUE(server->startAgain()) << server->error().toStdString();
+        QFile::remove(served.site.logPath());
+        QProcess second;
+        ASSERT_TRUE(start(second));
+        ASSERT_TRUE(second.waitForFinished(120000));
+        // Its copy of the fee template meets the one the first run left behind.
+        EXPECT_EQ(second.exitCode(), 2) << second.readAllStandardError().toStdString();
+        log = served.site.logEntries();
+        EXPECT_EQ(log.mid(log.size() - 2), QStringList({QStringLiteral("CHYBNE PRIKAZY | 1"),
+                                                        QStringLiteral("KONEC          | ")}));
+        EXPECT_EQ(served.state(), *cleanState);
+    }
+}
+
+TEST(ResendAfterLoss, EachStatementKindIsSentAgainOnlyWhereThatIsHarmless)
+{
+    struct Case {
+        const char *statement;
+        AfterLoss beforeCommit;
+        AfterLoss inCommit;
+        const char *check;
+    };
+    const Case cases[] = {
+        {"select count(*) Pocet from fbs_vat where vat_rate = 15", AfterLoss::SendAgain,
+         AfterLoss::SendAgain, ""},
+        {"insert into TMP_1(ID, STR2) values (GEN_ID(TMP_TRANS_GEN,1), \"Poplatek z pobytu\")",
+         AfterLoss::SendAgain, AfterLoss::TakeAsDone, ""},
+        {"INSERT INTO CISSLUZ (CISLOSLUZBY, NAZEVSLUZBY) select -1*CISLOSLUZBY, NAZEVSLUZBY from "
+         "CISSLUZ where CisloSluzby = 801",
+         AfterLoss::SendAgain, AfterLoss::CheckFirst,
+         "select count(*) from CISSLUZ where CisloSluzby = -801"},
+        {"update CISSLUZ set Cena = 50, LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', "
+         "LOption)) where CisloSluzby = -801",
+         AfterLoss::SendAgain, AfterLoss::SendAgain, ""},
+        {"CREATE or ALTER PROCEDURE REC_MG_Nastaveni (ICisloRezervace INTEGER)\r\nAS BEGIN END",
+         AfterLoss::SendAgain, AfterLoss::SendAgain, ""},
+        {"execute procedure REC_DIZ_DeleniPobytu(13,\"1.1.2022\")", AfterLoss::LeaveToWalk,
+         AfterLoss::LeaveToWalk, ""},
+        {"select OID from REC_MG_Nastaveni(20, 801, 1)", AfterLoss::LeaveToWalk,
+         AfterLoss::LeaveToWalk, ""},
+        {"delete from CISSLUZ where CisloSluzby = -801", AfterLoss::SendAgain, AfterLoss::SendAgain,
+         ""},
+        {"update CISSLUZ set Cena = Cena + 1", AfterLoss::SendAgain, AfterLoss::CountFailed, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.statement);
+        const QString statement = QString::fromUtf8(c.statement);
+        EXPECT_EQ(DecideResend(statement, false).action, c.beforeCommit);
+        const ResendDecision inCommit = DecideResend(statement, true);
+        EXPECT_EQ(inCommit.action, c.inCommit);
+        EXPECT_EQ(inCommit.check, QString::fromUtf8(c.check));
+    }
+}
+
+TEST(ReconnectSettings, LimitFromTheProfileAndGrowingPauses)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("DIZ.ini"));
+    struct Case {
+        const char *content;
+        int seconds;
+    };
+    const Case cases[] = {
+        {"", 60},
+        {"[Params]\nReconnect=15\n", 15},
+        {"[Params]\nReconnect=0\n", 0},
+        {"[Params]\nReconnect=-4\n", 60},
+        {"[Params]\nReconnect=soon\n", 60},
+    };
+    for (const Case &c : cases) {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        EXPECT_EQ(ReconnectSecondsFromProfile(ini), c.seconds) << c.content;
+    }
+    const int expected[] = {0, 250, 500, 1000, 2000, 4000, 5000, 5000};
+    for (int attempt = 0; attempt < 8; ++attempt)
+        EXPECT_EQ(ConnectionKeeper::pauseBeforeAttemptMs(attempt), expected[attempt]) << attempt;
+}
+
+} // namespace
