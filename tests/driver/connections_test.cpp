@@ -143,7 +143,9 @@ TEST_F(OtherConnections, ServerCountsNoWriteOfThePreview)
         QStringLiteral("select r.MON$RECORD_INSERTS, r.MON$RECORD_UPDATES, r.MON$RECORD_DELETES, "
                        "r.MON$RECORD_BACKOUTS from MON$DATABASE d "
                        "join MON$RECORD_STATS r on r.MON$STAT_ID = d.MON$STAT_ID"));
-    auto written = [&stats] {
+    auto written = [&] {
+        // The monitoring tables show a transaction's first look at them.
+        other->EndTransactions();
         stats.Open();
         QStringList counts;
         for (int i = 0; i < stats.FieldCount(); ++i)
@@ -161,6 +163,7 @@ TEST_F(OtherConnections, ServerCountsNoWriteOfThePreview)
     // The same counters do see another process's writes.
     const Outcome outcome = run({QStringLiteral("auto")});
     ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
     EXPECT_NE(written(), before);
 }
 
