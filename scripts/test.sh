@@ -11,9 +11,12 @@ export UBSAN_OPTIONS="print_stacktrace=1"
 
 echo "== sanitizer build (db, html)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
+# The list is read whole first: a grep that stops at its first match would
+# cut the listing off, and pipefail would take that for a missing target.
+targets_known=$(cmake --build build-asan --target help)
 asan_targets=()
-for t in db_tests html_tests; do
-  if cmake --build build-asan --target help | grep -q "^$t:"; then asan_targets+=("$t"); fi
+for t in db_tests db_backup_tests html_tests; do
+  if grep -q "^$t:" <<<"$targets_known"; then asan_targets+=("$t"); fi
 done
 if [ ${#asan_targets[@]} -gt 0 ]; then
   cmake --build build-asan -j"$jobs" --target "${asan_targets[@]}"
