@@ -5,112 +5,159 @@
 
 namespace engine {
 
-// Fills the input XSQLDA from the parameter descriptors and buffer.
+namespace {
+
+Status checkParamCount(StatementObject *st)
+{
+    const int expected = st->in->sqld;
+    const int given = st->paramsSet ? int(st->params.size()) : 0;
+    if (expected == given)
+        return status::Ok;
+    errors::add(status::ParameterMismatch, 0,
+                QByteArray("The statement takes ") + QByteArray::number(expected) +
+                    " parameters, " + QByteArray::number(given) + " were given.");
+    return status::ParameterMismatch;
+}
+
+// One parameter on its way into its XSQLVAR: the encoders pick the type the
+// server is told and the bytes it gets.
+struct Binding {
+    StatementObject *st;
+    const ParamDesc &p;
+    XSQLVAR &v;
+    bool isNull;
+    QByteArray bytes;
+};
+
+template <typename T> QByteArray bytesOf(const T &value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+// Numbers go as they stand in the buffer.
+template <short SqlType, int Size> Status encodeNumber(Binding &b)
+{
+    b.v.sqltype = SqlType;
+    b.bytes = b.st->paramBuffer.mid(b.p.offset, Size);
+    return status::Ok;
+}
+
+Status encodeBoolean(Binding &b)
+{
+    b.v.sqltype = SQL_BOOLEAN;
+    b.bytes = QByteArray(1, readBuffer<std::int16_t>(b.st->paramBuffer, b.p.offset) ? 1 : 0);
+    return status::Ok;
+}
+
+// A dialect-1 DATE is a timestamp; a timestamp goes into a DATE too.
+Status encodeTimestamp(Binding &b)
+{
+    const QByteArray &buf = b.st->paramBuffer;
+    ISC_TIMESTAMP ts;
+    ts.timestamp_date = ISC_DATE(readBuffer<std::int32_t>(buf, b.p.offset) - IscDateOffset);
+    ts.timestamp_time = b.p.type == FieldType::DateTime
+                            ? ISC_TIME(readBuffer<std::int32_t>(buf, b.p.offset + 4)) * 10
+                            : 0;
+    b.v.sqltype = SQL_TIMESTAMP;
+    b.bytes = bytesOf(ts);
+    return status::Ok;
+}
+
+Status encodeTime(Binding &b)
+{
+    const std::int32_t ms = readBuffer<std::int32_t>(b.st->paramBuffer, b.p.offset);
+    if (b.st->database->dialect >= 3) {
+        const ISC_TIME t = ISC_TIME(ms) * 10;
+        b.v.sqltype = SQL_TYPE_TIME;
+        b.bytes = bytesOf(t);
+    } else {
+        // Dialect 1 knows no TIME type: the server reads the text.
+        b.bytes = QTime::fromMSecsSinceStartOfDay(ms).toString(u"HH:mm:ss.zzz").toLatin1();
+        b.v.sqltype = SQL_TEXT;
+        b.v.sqlsubtype = 0;
+    }
+    return status::Ok;
+}
+
+// Texts and bytes go into a blob the server described as one, otherwise as text.
+Status encodeText(Binding &b)
+{
+    const QByteArray value = b.st->paramBuffer.mid(b.p.offset, b.p.length);
+    if ((b.v.sqltype & ~1) == SQL_BLOB && !b.isNull) {
+        ISC_QUAD id;
+        const Status s = writeBlob(b.st, value, &id);
+        if (s != status::Ok)
+            return s;
+        b.v.sqltype = SQL_BLOB;
+        b.bytes = bytesOf(id);
+    } else if (value.size() > 32765) {
+        errors::add(status::InvalidParameter, 0, "A text parameter is too long.");
+        return status::InvalidParameter;
+    } else {
+        b.v.sqltype = SQL_TEXT;
+        b.v.sqlsubtype = 0;
+        b.bytes = value;
+    }
+    return status::Ok;
+}
+
+struct Encoder {
+    FieldType type;
+    Status (*encode)(Binding &b);
+};
+
+constexpr Encoder Encoders[] = {
+    {FieldType::SmallInt, encodeNumber<SQL_SHORT, 2>},
+    {FieldType::Integer, encodeNumber<SQL_LONG, 4>},
+    {FieldType::LargeInt, encodeNumber<SQL_INT64, 8>},
+    {FieldType::Numeric, encodeNumber<SQL_DOUBLE, 8>},
+    {FieldType::Float, encodeNumber<SQL_DOUBLE, 8>},
+    {FieldType::Boolean, encodeBoolean},
+    {FieldType::Date, encodeTimestamp},
+    {FieldType::DateTime, encodeTimestamp},
+    {FieldType::Time, encodeTime},
+    {FieldType::String, encodeText},
+    {FieldType::Memo, encodeText},
+    {FieldType::Blob, encodeText},
+};
+
+Status encodeParam(Binding &b)
+{
+    for (const Encoder &e : Encoders) {
+        if (e.type == b.p.type)
+            return e.encode(b);
+    }
+    errors::add(status::InvalidParameter, 0, "A parameter has no type.");
+    return status::InvalidParameter;
+}
+
+// Points the XSQLVAR at the encoded bytes; a blob keeps its described length.
+void placeParam(StatementObject *st, int i, Binding &b)
+{
+    if (b.v.sqltype != SQL_BLOB)
+        b.v.sqllen = ISC_SHORT(b.bytes.size());
+    b.v.sqldata = st->in.store(i, b.bytes);
+    b.v.sqltype |= 1;
+    b.v.sqlind = st->in.indicator(i);
+    *b.v.sqlind = b.isNull ? -1 : 0;
+}
+
+} // namespace
+
 Status bindParams(StatementObject *st)
 {
-    XSQLDA *da = st->in.get();
-    const int expected = da->sqld;
-    const int given = st->paramsSet ? int(st->params.size()) : 0;
-    if (expected != given) {
-        errors::add(status::ParameterMismatch, 0,
-                    QByteArray("The statement takes ") + QByteArray::number(expected) +
-                        " parameters, " + QByteArray::number(given) + " were given.");
-        return status::ParameterMismatch;
-    }
-    const QByteArray &buf = st->paramBuffer;
+    if (const Status s = checkParamCount(st); s != status::Ok)
+        return s;
     for (const ParamDesc &p : st->params) {
         const int i = p.position - 1;
-        XSQLVAR &v = da->sqlvar[i];
-        const bool isNull = p.nullOffset > 0 && readBuffer<std::int16_t>(buf, p.nullOffset) == -1;
-        const int described = v.sqltype & ~1;
+        XSQLVAR &v = st->in->sqlvar[i];
+        const bool isNull =
+            p.nullOffset > 0 && readBuffer<std::int16_t>(st->paramBuffer, p.nullOffset) == -1;
         v.sqlscale = 0;
-        QByteArray bytes;
-        switch (p.type) {
-        case FieldType::SmallInt:
-            v.sqltype = SQL_SHORT;
-            bytes = buf.mid(p.offset, 2);
-            break;
-        case FieldType::Integer:
-            v.sqltype = SQL_LONG;
-            bytes = buf.mid(p.offset, 4);
-            break;
-        case FieldType::LargeInt:
-            v.sqltype = SQL_INT64;
-            bytes = buf.mid(p.offset, 8);
-            break;
-        case FieldType::Numeric:
-            v.sqltype = SQL_DOUBLE;
-            bytes = buf.mid(p.offset, 8);
-            break;
-        case FieldType::Float:
-            v.sqltype = SQL_DOUBLE;
-            bytes = buf.mid(p.offset, 8);
-            break;
-        case FieldType::Boolean: {
-            v.sqltype = SQL_BOOLEAN;
-            bytes = QByteArray(1, readBuffer<std::int16_t>(buf, p.offset) ? 1 : 0);
-            break;
-        }
-        case FieldType::Date:
-        case FieldType::DateTime: {
-            // A dialect-1 DATE is a timestamp; a timestamp goes into a DATE too.
-            ISC_TIMESTAMP ts;
-            ts.timestamp_date = ISC_DATE(readBuffer<std::int32_t>(buf, p.offset) - IscDateOffset);
-            ts.timestamp_time = p.type == FieldType::DateTime
-                                    ? ISC_TIME(readBuffer<std::int32_t>(buf, p.offset + 4)) * 10
-                                    : 0;
-            v.sqltype = SQL_TIMESTAMP;
-            bytes = QByteArray(reinterpret_cast<const char *>(&ts), sizeof ts);
-            break;
-        }
-        case FieldType::Time: {
-            const std::int32_t ms = readBuffer<std::int32_t>(buf, p.offset);
-            if (st->database->dialect >= 3) {
-                const ISC_TIME t = ISC_TIME(ms) * 10;
-                v.sqltype = SQL_TYPE_TIME;
-                bytes = QByteArray(reinterpret_cast<const char *>(&t), sizeof t);
-            } else {
-                // Dialect 1 knows no TIME type: the server reads the text.
-                bytes = QTime::fromMSecsSinceStartOfDay(ms).toString(u"HH:mm:ss.zzz").toLatin1();
-                v.sqltype = SQL_TEXT;
-                v.sqlsubtype = 0;
-                v.sqllen = ISC_SHORT(bytes.size());
-            }
-            break;
-        }
-        case FieldType::String:
-        case FieldType::Memo:
-        case FieldType::Blob: {
-            const QByteArray value = buf.mid(p.offset, p.length);
-            if (described == SQL_BLOB && !isNull) {
-                ISC_QUAD id;
-                const Status s = writeBlob(st, value, &id);
-                if (s != status::Ok)
-                    return s;
-                v.sqltype = SQL_BLOB;
-                bytes = QByteArray(reinterpret_cast<const char *>(&id), sizeof id);
-            } else if (value.size() > 32765) {
-                errors::add(status::InvalidParameter, 0, "A text parameter is too long.");
-                return status::InvalidParameter;
-            } else {
-                v.sqltype = SQL_TEXT;
-                v.sqlsubtype = 0;
-                v.sqllen = ISC_SHORT(value.size());
-                bytes = value;
-            }
-            break;
-        }
-        case FieldType::Unknown:
-            errors::add(status::InvalidParameter, 0, "A parameter has no type.");
-            return status::InvalidParameter;
-        }
-        if (p.type != FieldType::String && p.type != FieldType::Memo && p.type != FieldType::Blob &&
-            !(p.type == FieldType::Time && v.sqltype == SQL_TEXT))
-            v.sqllen = ISC_SHORT(bytes.size());
-        v.sqldata = st->in.store(i, bytes);
-        v.sqltype |= 1;
-        v.sqlind = st->in.indicator(i);
-        *v.sqlind = isNull ? -1 : 0;
+        Binding b{st, p, v, isNull, {}};
+        if (const Status s = encodeParam(b); s != status::Ok)
+            return s;
+        placeParam(st, i, b);
     }
     return status::Ok;
 }
