@@ -52,6 +52,112 @@ std::unique_ptr<TField> makeField(const engine::FieldDesc &d, const QString &nam
     return std::make_unique<TField>(name, TFieldType::ftUnknown, fieldNo);
 }
 
+// Whole days: 1 is 1 January 0001; no date goes as 0.
+std::int32_t dayNumberOf(const QDate &date)
+{
+    return date.isValid() ? engine::dayNumber(date.year(), date.month(), date.day())
+                          : std::int32_t(0);
+}
+
+// How a parameter's value goes into the engine's buffer. Texts and bytes give
+// their length; the other values have a size of their own and give 0.
+using AppendValue = int (*)(QByteArray &buffer, const QVariant &v, const TDatabase &database);
+
+int appendBytes(QByteArray &buffer, const QByteArray &bytes)
+{
+    buffer += bytes;
+    return int(bytes.size());
+}
+
+int appendText(QByteArray &buffer, const QVariant &v, const TDatabase &database)
+{
+    return appendBytes(buffer, database.encode(v.toString()));
+}
+
+template <typename T> int appendFixed(QByteArray &buffer, T value)
+{
+    appendValue(buffer, value);
+    return 0;
+}
+
+int appendDouble(QByteArray &buffer, const QVariant &v, const TDatabase &)
+{
+    return appendFixed(buffer, v.toDouble());
+}
+
+struct ParamEncoding {
+    TFieldType type;
+    engine::FieldType engineType;
+    AppendValue append;
+};
+
+const ParamEncoding ParamEncodings[] = {
+    {TFieldType::ftString, engine::FieldType::String, appendText},
+    {TFieldType::ftMemo, engine::FieldType::Memo, appendText},
+    {TFieldType::ftBlob, engine::FieldType::Blob,
+     [](QByteArray &b, const QVariant &v, const TDatabase &) {
+         return appendBytes(b, v.toByteArray());
+     }},
+    {TFieldType::ftSmallint, engine::FieldType::SmallInt,
+     [](QByteArray &b, const QVariant &v, const TDatabase &) {
+         return appendFixed(b, std::int16_t(v.toInt()));
+     }},
+    {TFieldType::ftInteger, engine::FieldType::Integer,
+     [](QByteArray &b, const QVariant &v, const TDatabase &) {
+         return appendFixed(b, std::int32_t(v.toInt()));
+     }},
+    {TFieldType::ftLargeint, engine::FieldType::LargeInt,
+     [](QByteArray &b, const QVariant &v, const TDatabase &) {
+         return appendFixed(b, std::int64_t(v.toLongLong()));
+     }},
+    {TFieldType::ftBoolean, engine::FieldType::Boolean,
+     [](QByteArray &b, const QVariant &v, const TDatabase &) {
+         return appendFixed(b, std::int16_t(v.toBool() ? 1 : 0));
+     }},
+    {TFieldType::ftFloat, engine::FieldType::Float, appendDouble},
+    {TFieldType::ftBCD, engine::FieldType::Float, appendDouble},
+    {TFieldType::ftDate, engine::FieldType::Date,
+     [](QByteArray &b, const QVariant &v, const TDatabase &) {
+         return appendFixed(b, dayNumberOf(v.toDate()));
+     }},
+    {TFieldType::ftTime, engine::FieldType::Time,
+     [](QByteArray &b, const QVariant &v, const TDatabase &) {
+         return appendFixed(b, std::int32_t(v.toTime().msecsSinceStartOfDay()));
+     }},
+    {TFieldType::ftDateTime, engine::FieldType::DateTime,
+     [](QByteArray &b, const QVariant &v, const TDatabase &) {
+         const QDateTime dt = v.toDateTime();
+         appendValue(b, dayNumberOf(dt.date()));
+         appendValue(b, std::int32_t(dt.time().msecsSinceStartOfDay()));
+         return 0;
+     }},
+};
+
+// Appends the parameter's value and describes where it lies.
+engine::ParamDesc appendParam(const TParam &p, const TDatabase &database, QByteArray &buffer)
+{
+    engine::ParamDesc d;
+    d.offset = int(buffer.size());
+    for (const ParamEncoding &e : ParamEncodings) {
+        if (e.type == p.DataType()) {
+            d.type = e.engineType;
+            d.length = e.append(buffer, p.Value(), database);
+            break;
+        }
+    }
+    return d;
+}
+
+// One shared null indicator at the end of the buffer.
+void shareNullIndicator(std::vector<engine::ParamDesc> &descriptors,
+                        const std::vector<std::size_t> &nullParams, QByteArray &buffer)
+{
+    const int nullOffset = int(buffer.size());
+    appendValue(buffer, std::int16_t(-1));
+    for (std::size_t i : nullParams)
+        descriptors[i].nullOffset = nullOffset;
+}
+
 } // namespace
 
 TQuery::TQuery()
@@ -243,86 +349,15 @@ void TQuery::bindParams()
     std::vector<std::size_t> nullParams;
     for (int i = 0; i < count; ++i) {
         const TParam &p = m_params.Items(i);
-        const TFieldType type = p.DataType();
-        if (type == TFieldType::ftUnknown)
+        if (p.DataType() == TFieldType::ftUnknown)
             raise(QStringLiteral("No value for parameter '%1'").arg(p.Name()));
-        engine::ParamDesc d;
+        engine::ParamDesc d = appendParam(p, *m_database, buffer);
         d.position = i + 1;
-        d.offset = int(buffer.size());
-        const QVariant v = p.Value();
-        switch (type) {
-        case TFieldType::ftString:
-        case TFieldType::ftMemo: {
-            const QByteArray bytes = m_database->encode(v.toString());
-            d.type =
-                type == TFieldType::ftMemo ? engine::FieldType::Memo : engine::FieldType::String;
-            d.length = int(bytes.size());
-            buffer += bytes;
-            break;
-        }
-        case TFieldType::ftBlob: {
-            const QByteArray bytes = v.toByteArray();
-            d.type = engine::FieldType::Blob;
-            d.length = int(bytes.size());
-            buffer += bytes;
-            break;
-        }
-        case TFieldType::ftSmallint:
-            d.type = engine::FieldType::SmallInt;
-            appendValue(buffer, std::int16_t(v.toInt()));
-            break;
-        case TFieldType::ftInteger:
-            d.type = engine::FieldType::Integer;
-            appendValue(buffer, std::int32_t(v.toInt()));
-            break;
-        case TFieldType::ftLargeint:
-            d.type = engine::FieldType::LargeInt;
-            appendValue(buffer, std::int64_t(v.toLongLong()));
-            break;
-        case TFieldType::ftBoolean:
-            d.type = engine::FieldType::Boolean;
-            appendValue(buffer, std::int16_t(v.toBool() ? 1 : 0));
-            break;
-        case TFieldType::ftFloat:
-        case TFieldType::ftBCD:
-            d.type = engine::FieldType::Float;
-            appendValue(buffer, v.toDouble());
-            break;
-        case TFieldType::ftDate: {
-            // Whole days: 1 is 1 January 0001.
-            const QDate date = v.toDate();
-            d.type = engine::FieldType::Date;
-            appendValue(buffer, date.isValid()
-                                    ? engine::dayNumber(date.year(), date.month(), date.day())
-                                    : std::int32_t(0));
-            break;
-        }
-        case TFieldType::ftTime:
-            d.type = engine::FieldType::Time;
-            appendValue(buffer, std::int32_t(v.toTime().msecsSinceStartOfDay()));
-            break;
-        case TFieldType::ftDateTime: {
-            const QDateTime dt = v.toDateTime();
-            const QDate date = dt.date();
-            d.type = engine::FieldType::DateTime;
-            appendValue(buffer, date.isValid()
-                                    ? engine::dayNumber(date.year(), date.month(), date.day())
-                                    : std::int32_t(0));
-            appendValue(buffer, std::int32_t(dt.time().msecsSinceStartOfDay()));
-            break;
-        }
-        case TFieldType::ftUnknown:
-            break;
-        }
         if (p.IsNull())
             nullParams.push_back(descriptors.size());
         descriptors.push_back(d);
     }
-    // One shared null indicator at the end of the buffer.
-    const int nullOffset = int(buffer.size());
-    appendValue(buffer, std::int16_t(-1));
-    for (std::size_t i : nullParams)
-        descriptors[i].nullOffset = nullOffset;
+    shareNullIndicator(descriptors, nullParams, buffer);
     Check(engine::setParams(m_statement, descriptors, buffer));
 }
 

@@ -487,3 +487,58 @@ TEST_F(EmbeddedDatabase, ValuesOfEveryColumnKindReadAsText)
     q.Close();
     regional::resetToSystem();
 }
+
+// Every kind of parameter reaches its column intact, a text longer than a
+// plain parameter may be goes into a blob, and a cleared parameter is null.
+TEST_F(EmbeddedDatabase, ParametersOfEveryKindReachTheirColumns)
+{
+    TDatabase db;
+    setUpMain(db);
+    regional::setCurrent({QStringLiteral("d.M.yyyy"), QStringLiteral("H:mm:ss"), u','});
+    exec(QStringLiteral("create table PARAMS (S smallint, I integer, L integer, F double precision,"
+                        " BL boolean, D date, DT date, T varchar(20), N varchar(40),"
+                        " M blob sub_type 1, E varchar(10))"));
+    const QString memo = QStringLiteral(u"Dlouhý text. ").repeated(3000);
+    TQuery q;
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(QStringLiteral("insert into PARAMS values (:S, :I, :L, :F, :BL, :D, :DT, :T,"
+                                   " :N, :M, :E)"));
+    q.ParamByName(QStringLiteral("S")).setAsSmallInt(-7);
+    q.ParamByName(QStringLiteral("I")).setAsInteger(-40000);
+    q.ParamByName(QStringLiteral("L")).setAsLargeInt(123456);
+    q.ParamByName(QStringLiteral("F")).setAsFloat(2.5);
+    q.ParamByName(QStringLiteral("BL")).setAsBoolean(true);
+    q.ParamByName(QStringLiteral("D")).setAsDate(QDate(2022, 1, 1));
+    q.ParamByName(QStringLiteral("DT")).setAsDateTime(QDateTime(QDate(2021, 12, 31), QTime(23, 5)));
+    q.ParamByName(QStringLiteral("T")).setAsTime(QTime(14, 5, 6, 7));
+    q.ParamByName(QStringLiteral("N")).setAsString(QStringLiteral(u"Žluťoučký kůň"));
+    q.ParamByName(QStringLiteral("M")).setAsMemo(memo);
+    q.ParamByName(QStringLiteral("E")).setAsString(QStringLiteral("x"));
+    q.ParamByName(QStringLiteral("E")).Clear();
+    q.ExecSQL();
+
+    const struct {
+        const char *select;
+        QString expected;
+    } columns[] = {
+        {"S", QStringLiteral("-7")},
+        {"I", QStringLiteral("-40000")},
+        {"L", QStringLiteral("123456")},
+        {"F", QStringLiteral("2,5")},
+        {"count(*) from PARAMS where BL", QStringLiteral("1")},
+        {"D", QStringLiteral("1.1.2022")},
+        {"DT", QStringLiteral("31.12.2021 23:05:00")},
+        {"T", QStringLiteral("14:05:06.007")},
+        {"N", QStringLiteral(u"Žluťoučký kůň")},
+        {"M", memo},
+        {"count(*) from PARAMS where E is null", QStringLiteral("1")},
+    };
+    for (const auto &c : columns) {
+        const QString select = QLatin1String(c.select);
+        const QString sql = select.contains(u' ')
+                                ? QStringLiteral("select ") + select
+                                : QStringLiteral("select %1 from PARAMS").arg(select);
+        EXPECT_EQ(value(sql), c.expected) << c.select;
+    }
+    regional::resetToSystem();
+}

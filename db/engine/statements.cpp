@@ -1,0 +1,274 @@
+#include "db/engine/engine_internal.h"
+#include "db/engine/error_stack.h"
+
+namespace engine {
+
+namespace {
+
+std::int64_t recordsChanged(StatementObject *st)
+{
+    if (client::need(client::isc_dsql_sql_info) != status::Ok ||
+        client::need(client::isc_vax_integer) != status::Ok)
+        return -1;
+    const char items[] = {isc_info_sql_records};
+    char result[128];
+    ISC_STATUS_ARRAY sv;
+    if (client::isc_dsql_sql_info.function(sv, &st->stmt, sizeof items, items, sizeof result,
+                                           result))
+        return -1;
+    if (result[0] != isc_info_sql_records)
+        return -1;
+    std::int64_t total = 0;
+    const char *p = result + 3;
+    while (*p != isc_info_end && p < result + sizeof result - 7) {
+        const char item = *p++;
+        const short length = short(client::isc_vax_integer.function(p, 2));
+        p += 2;
+        const std::int64_t count = client::isc_vax_integer.function(p, length);
+        p += length;
+        if (item == isc_info_req_insert_count || item == isc_info_req_update_count ||
+            item == isc_info_req_delete_count)
+            total += count;
+    }
+    return total;
+}
+
+int statementType(StatementObject *st)
+{
+    if (client::need(client::isc_dsql_sql_info) != status::Ok ||
+        client::need(client::isc_vax_integer) != status::Ok)
+        return 0;
+    const char items[] = {isc_info_sql_stmt_type};
+    char result[16];
+    ISC_STATUS_ARRAY sv;
+    if (client::isc_dsql_sql_info.function(sv, &st->stmt, sizeof items, items, sizeof result,
+                                           result))
+        return 0;
+    if (result[0] != isc_info_sql_stmt_type)
+        return 0;
+    const short length = short(client::isc_vax_integer.function(result + 1, 2));
+    return int(client::isc_vax_integer.function(result + 3, length));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- statements
+
+Status allocStatement(DatabaseHandle database, StatementHandle *statement)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    *statement = nullptr;
+    if (!validDatabase(database))
+        return invalid("database");
+    NEED(isc_dsql_allocate_statement);
+    ISC_STATUS_ARRAY sv;
+    isc_stmt_handle stmt = 0;
+    if (client::isc_dsql_allocate_statement.function(sv, &database->db, &stmt))
+        return firebirdFailure(sv);
+    auto *object = new StatementObject;
+    object->database = database;
+    object->stmt = stmt;
+    database->statements.insert(object);
+    state().statements.insert(object);
+    *statement = object;
+    return status::Ok;
+}
+
+Status getProperty(StatementHandle statement, std::uint32_t property, std::int64_t *value)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (!validStatement(statement))
+        return invalid("statement");
+    switch (property) {
+    case prop::StatementRowsAffected:
+        if (statement->rowsAffected < 0) {
+            errors::add(status::NotSupported, 0, "The number of rows is not known.");
+            return status::NotSupported;
+        }
+        *value = statement->rowsAffected;
+        return status::Ok;
+    case prop::StatementUniDirectional:
+        *value = statement->uniDirectional;
+        return status::Ok;
+    case prop::StatementLiveResult:
+        *value = 0;
+        return status::Ok;
+    }
+    errors::add(status::InvalidParameter, 0, "Unknown property.");
+    return status::InvalidParameter;
+}
+
+Status setProperty(StatementHandle statement, std::uint32_t property, bool value)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (!validStatement(statement))
+        return invalid("statement");
+    switch (property) {
+    case prop::StatementUniDirectional:
+        statement->uniDirectional = value;
+        return status::Ok;
+    case prop::StatementLiveResult:
+        if (!value)
+            return status::Ok;
+        errors::add(status::NotSupported, 0, "Results cannot be edited.");
+        return status::NotSupported;
+    }
+    errors::add(status::InvalidParameter, 0, "Unknown property.");
+    return status::InvalidParameter;
+}
+
+Status prepare(StatementHandle statement, const QByteArray &text)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (!validStatement(statement))
+        return invalid("statement");
+    StatementObject *st = statement;
+    if (st->cursor) {
+        errors::add(status::InvalidParameter, 0, "The statement has an open cursor.");
+        return status::InvalidParameter;
+    }
+    NEED(isc_dsql_prepare);
+    NEED(isc_dsql_describe);
+    NEED(isc_dsql_describe_bind);
+    DatabaseObject *db = st->database;
+    st->prepared = false;
+    st->paramsSet = false;
+    st->params.clear();
+    st->rowsAffected = -1;
+    const Status s = beginTransaction(db, db->work);
+    if (s != status::Ok)
+        return s;
+    ISC_STATUS_ARRAY sv;
+    st->out.resize(8);
+    if (client::isc_dsql_prepare.function(
+            sv, &db->work.handle, &st->stmt,
+            // 0: read up to the terminating NUL
+            static_cast<unsigned short>(text.size() <= 65535 ? text.size() : 0), text.constData(),
+            db->dialect, st->out.get()))
+        return callFailed(db, sv, Call::Request);
+    if (st->out->sqld > st->out->sqln) {
+        st->out.resize(st->out->sqld);
+        if (client::isc_dsql_describe.function(sv, &st->stmt, SQL_DIALECT_CURRENT, st->out.get()))
+            return callFailed(db, sv, Call::Request);
+    }
+    st->out.allocate();
+    st->in.resize(8);
+    if (client::isc_dsql_describe_bind.function(sv, &st->stmt, SQL_DIALECT_CURRENT, st->in.get()))
+        return callFailed(db, sv, Call::Request);
+    if (st->in->sqld > st->in->sqln) {
+        st->in.resize(st->in->sqld);
+        if (client::isc_dsql_describe_bind.function(sv, &st->stmt, SQL_DIALECT_CURRENT,
+                                                    st->in.get()))
+            return callFailed(db, sv, Call::Request);
+    }
+    st->type = statementType(st);
+    st->prepared = true;
+    return status::Ok;
+}
+
+Status execute(StatementHandle statement, CursorHandle *cursor)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (cursor)
+        *cursor = nullptr;
+    if (!validStatement(statement))
+        return invalid("statement");
+    StatementObject *st = statement;
+    if (!st->prepared) {
+        errors::add(status::NotPrepared, 0, "The statement has not been prepared.");
+        return status::NotPrepared;
+    }
+    if (st->cursor) {
+        errors::add(status::InvalidParameter, 0, "The statement has an open cursor.");
+        return status::InvalidParameter;
+    }
+    NEED(isc_dsql_execute);
+    NEED(isc_dsql_execute2);
+    NEED(isc_dsql_free_statement);
+    errors::clearWarnings();
+    st->rowsAffected = -1;
+    DatabaseObject *db = st->database;
+    const bool select =
+        st->type == isc_info_sql_stmt_select || st->type == isc_info_sql_stmt_select_for_upd;
+    st->transaction = select ? &db->reading : &db->work;
+    Status s = beginTransaction(db, *st->transaction);
+    if (s != status::Ok)
+        return s;
+    s = bindParams(st);
+    if (s != status::Ok) {
+        undo(db, *st->transaction);
+        return s;
+    }
+    XSQLDA *in = st->in->sqld > 0 ? st->in.get() : nullptr;
+    ISC_STATUS_ARRAY sv;
+    if (select) {
+        if (client::isc_dsql_execute.function(sv, &st->transaction->handle, &st->stmt, db->dialect,
+                                              in))
+            return statementFailed(st, sv);
+        keepWarnings(sv, db);
+        if (cursor) {
+            auto *c = new CursorObject;
+            c->statement = st;
+            for (int i = 0; i < st->out->sqld; ++i) {
+                const XSQLVAR &v = st->out->sqlvar[i];
+                FieldDesc f;
+                f.name = v.aliasname_length > 0 ? QByteArray(v.aliasname, v.aliasname_length)
+                                                : QByteArray(v.sqlname, v.sqlname_length);
+                f.type = fieldType(v, &f.fixedLength);
+                f.size = (f.type == FieldType::String) ? v.sqllen : 0;
+                f.scale = v.sqlscale < 0 ? -v.sqlscale : 0;
+                c->fields.push_back(f);
+            }
+            st->cursor = c;
+            ++db->serverCursors;
+            state().cursors.insert(c);
+            *cursor = c;
+            if (!st->uniDirectional && client::need(client::isc_dsql_fetch) == status::Ok)
+                readAhead(c);
+            return status::Ok;
+        }
+        client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
+        s = commitReading(db);
+        finishStatement(db);
+        return s;
+    }
+    XSQLDA *out = st->out->sqld > 0 ? st->out.get() : nullptr;
+    const ISC_STATUS r =
+        st->type == isc_info_sql_stmt_exec_procedure
+            ? client::isc_dsql_execute2.function(sv, &db->work.handle, &st->stmt, db->dialect, in,
+                                                 out)
+            : client::isc_dsql_execute.function(sv, &db->work.handle, &st->stmt, db->dialect, in);
+    if (r)
+        return statementFailed(st, sv);
+    keepWarnings(sv, db);
+    // Asking costs a round trip: only the plain changes say how many rows
+    // they changed; a procedure's count is left unknown.
+    const bool counted = st->type == isc_info_sql_stmt_insert ||
+                         st->type == isc_info_sql_stmt_update ||
+                         st->type == isc_info_sql_stmt_delete;
+    st->rowsAffected = counted ? recordsChanged(st) : -1;
+    finishStatement(db);
+    return status::Ok;
+}
+
+Status rowsAffected(StatementHandle statement, std::int64_t *count)
+{
+    return getProperty(statement, prop::StatementRowsAffected, count);
+}
+
+Status freeStatement(StatementHandle statement)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (!validStatement(statement))
+        return invalid("statement");
+    dropStatement(statement);
+    return status::Ok;
+}
+
+} // namespace engine
