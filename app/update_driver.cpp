@@ -1,22 +1,18 @@
 #include "app/update_driver.h"
 
-#include "app/configcheck.h"
 #include "app/headless.h"
 #include "app/inputmessages.h"
 #include "app/notices.h"
 #include "app/resend_policy.h"
 #include "app/row_walk.h"
+#include "app/run_notice.h"
 #include "app/runlog.h"
 #include "app/signal_watch.h"
 #include "app/sqldate.h"
 #include "app/sqltext.h"
 #include "app/unattended.h"
 #include "db/errors.h"
-#include "platform/appdir.h"
-#include "platform/profile.h"
 #include "platform/regional.h"
-
-#include <QRegularExpression>
 
 using Input = UpdateOperator::Input;
 using Button = UpdateOperator::Button;
@@ -32,17 +28,6 @@ struct RunInterrupted {
     int signal;
 };
 
-// One line for standard error: the connection's failure and its reason.
-QString ConnectFailureLine(const QString &reason)
-{
-    const QStringList lines =
-        reason.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
-    return QStringLiteral("Velmora DA Ruvaruvi 2022: Database connect ERROR, připojení k databázi "
-                          "se nezdařilo: %1")
-        .arg(lines.isEmpty() ? QStringLiteral("důvod není znám")
-                             : lines.join(QStringLiteral("; ")));
-}
-
 // Local date and time as plain numbers, so that the comparison below is the
 // calendar arithmetic of the local clock whatever the time zone does.
 QDateTime Naive(const QDateTime &local)
@@ -57,7 +42,8 @@ UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
       m_log([](const QString &loss) { WriteToStandardError(loss); }),
       m_keeper(objects.Database1, ui, [this](const QString &entry) { WriteLog(entry); }),
       m_lockWait(objects.Database1),
-      m_lockReport(ui, [this](const QString &message) { WriteLog(message); })
+      m_lockReport(ui, [this](const QString &message) { WriteLog(message); }),
+      m_setup(objects.Database1, ui, m_lockWait, m_keeper)
 {
     m_lockWait.OnWaiting = [this](const LockHolder &holder, int seconds) {
         m_lockReport.waiting(holder, seconds);
@@ -88,58 +74,6 @@ void UpdateDriver::FormCreate()
     o.serviceMode = false;
     m_ui.setButtonCaptionColor(Button::Run, clRed);
     ReadConfiguration();
-}
-
-void UpdateDriver::ReadConfiguration()
-{
-    const QString file = executableDir() + QStringLiteral("DIZ.ini");
-    const QString section = QStringLiteral("Params");
-    const Profile diz = readProfile(file);
-    o.Database1.setAliasName(diz.value(section, QStringLiteral("Alias"), QStringLiteral("KVT")));
-    o.Database1.Params().setValue(
-        QStringLiteral("USER NAME"),
-        diz.value(section, QStringLiteral("User"), QStringLiteral("SYSDBA")));
-    o.Database1.Params().setValue(
-        QStringLiteral("PASSWORD"),
-        diz.value(section, QStringLiteral("Password"), QLatin1String(DefaultPassword)));
-    m_lockWait.setBound(
-        TLockWait::BoundFromText(diz.value(section, QStringLiteral("LockWait"), QString())));
-    m_keeper.setLimitSeconds(ReconnectSecondsFromProfile(file));
-
-    if (o.Database1.AliasName() != QLatin1String("KVT")) {
-        // Line feed before carriage return, as the hotel's own tools write it.
-        const QString lineEnd = QStringLiteral("\n\r");
-        m_ui.showPlainMessage(QStringLiteral("AliasName = ") + o.Database1.AliasName() + lineEnd +
-                              QStringLiteral("User name = ") +
-                              o.Database1.Params().Values(QStringLiteral("USER NAME")) + lineEnd +
-                              QStringLiteral("Password = ") +
-                              o.Database1.Params().Values(QStringLiteral("PASSWORD")));
-    }
-    const QStringList problems = ConfigurationProblems(file, diz, o.Database1.AliasName());
-    if (!problems.isEmpty()) {
-        RefuseConnections(o.Database1, ConfigurationProblemsText(problems));
-        m_ui.showPlainMessage(ConfigurationProblemsText(problems));
-    }
-}
-
-void UpdateDriver::ConnectDatabase()
-{
-    QString reason;
-    try {
-        o.Database1.setConnected(true);
-        m_ui.setStatusText(QStringLiteral("Database connect OK"));
-        return;
-    } catch (const EDatabaseError &error) {
-        reason = error.Message();
-    } catch (...) {
-    }
-    // Unattended, only the validation failure that follows would be seen.
-    if (isUnattended())
-        WriteToStandardError(ConnectFailureLine(reason));
-    // The reason is deliberately not shown: the notice tells the operator what
-    // to do, and nothing goes to the run log.
-    m_ui.setStatusText(QStringLiteral("Database connect ERROR"));
-    ShowNotice(NoticeConnectFailed);
 }
 
 // --- Run log and statement runner ---
@@ -326,11 +260,7 @@ void UpdateDriver::stopBeforeChanges(Outcome outcome)
 
 void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
 {
-    if (isUnattended())
-        return;
-    // Nothing stays open on the server while the operator reads.
-    o.Database1.EndTransactions();
-    m_ui.showNotice(kind, NoticeLines(kind) + extraLines);
+    ShowRunNotice(o.Database1, m_ui, kind, extraLines);
 }
 
 // --- The run ---

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/connection_setup.h"
 #include "app/d08_objects.h"
 #include "app/lockwait_report.h"
 #include "app/operator.h"
+#include "app/reconnect.h"
 #include "app/runlog.h"
 #include "db/lockwait.h"
-#include "app/reconnect.h"
 
 #include <QDateTime>
 #include <QString>
@@ -70,15 +71,10 @@ public:
     // The creation handler's work: service flag off, the run button's caption
     // red, then ReadConfiguration().
     void FormCreate();
-    // Reads DIZ.ini beside the executable into Database1 (alias, user name,
-    // password, with the built-in defaults) and shows the alias diagnostic when
-    // the alias is not exactly "KVT". When DIZ.ini or the alias configuration
-    // cannot be trusted, says why and makes Database1 refuse to connect.
-    void ReadConfiguration();
-    // The connect step: opens Database1 and sets the status label to
-    // "Database connect OK", or on any failure to "Database connect ERROR" and
-    // shows the connection-failure notice. Never throws.
-    void ConnectDatabase();
+    // Reads DIZ.ini beside the executable into Database1; see ConnectionSetup.
+    void ReadConfiguration() { m_setup.ReadConfiguration(); }
+    // The connect step; see ConnectionSetup. Never throws.
+    void ConnectDatabase() { m_setup.ConnectDatabase(); }
 
     // --- Run log and statement runner ---
 
@@ -150,6 +146,7 @@ private:
     std::function<int()> m_interruptCheck;
     TLockWait m_lockWait;
     LockWaitReport m_lockReport;
+    ConnectionSetup m_setup;
 };
 
 // 1 January 2022, 00:00: the day the new fee takes effect.
