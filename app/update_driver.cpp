@@ -1,9 +1,7 @@
 #include "app/update_driver.h"
 
-#include "app/headless.h"
 #include "app/inputmessages.h"
 #include "app/notices.h"
-#include "app/resend_policy.h"
 #include "app/row_walk.h"
 #include "app/run_notice.h"
 #include "app/runlog.h"
@@ -11,7 +9,6 @@
 #include "app/sqldate.h"
 #include "app/sqltext.h"
 #include "app/unattended.h"
-#include "db/errors.h"
 #include "platform/regional.h"
 
 using Input = UpdateOperator::Input;
@@ -19,14 +16,8 @@ using Button = UpdateOperator::Button;
 
 namespace {
 
-const QString kFailValue = QStringLiteral("~FAIL~");
 // 15 blanks and the bar: the label of the row entries and the unattended line.
 const QString kRowLabel = QStringLiteral("               | ");
-
-// Thrown at a pump when a signal asked the program to end.
-struct RunInterrupted {
-    int signal;
-};
 
 // Local date and time as plain numbers, so that the comparison below is the
 // calendar arithmetic of the local clock whatever the time zone does.
@@ -38,33 +29,17 @@ QDateTime Naive(const QDateTime &local)
 } // namespace
 
 UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
-    : o(objects), m_ui(ui), m_clock([] { return QDateTime::currentDateTime(); }),
-      m_log([](const QString &loss) { WriteToStandardError(loss); }),
+    : o(objects), m_ui(ui), m_pump(ui),
       m_keeper(objects.Database1, ui, [this](const QString &entry) { WriteLog(entry); }),
-      m_lockWait(objects.Database1),
-      m_lockReport(ui, [this](const QString &message) { WriteLog(message); }),
-      m_setup(objects.Database1, ui, m_lockWait, m_keeper)
+      m_runner(objects.Database1, objects.Q, ui, m_keeper, m_pump),
+      m_setup(objects.Database1, ui, m_runner.lockWait(), m_keeper)
 {
-    m_lockWait.OnWaiting = [this](const LockHolder &holder, int seconds) {
-        m_lockReport.waiting(holder, seconds);
-        pump();
-    };
-    m_lockWait.OnWaitEnded = [this] { m_lockReport.ended(); };
 }
 
-void UpdateDriver::setClock(Clock clock)
+void UpdateDriver::setObserver(Observer *observer)
 {
-    m_clock = clock ? std::move(clock) : Clock([] { return QDateTime::currentDateTime(); });
-}
-
-QDateTime UpdateDriver::now() const
-{
-    return m_clock();
-}
-
-QString UpdateDriver::logFilePath() const
-{
-    return RunLogPath();
+    m_runner.setObserver(observer);
+    m_observer = observer;
 }
 
 // --- Start-up ---
@@ -74,99 +49,6 @@ void UpdateDriver::FormCreate()
     o.serviceMode = false;
     m_ui.setButtonCaptionColor(Button::Run, clRed);
     ReadConfiguration();
-}
-
-// --- Run log and statement runner ---
-
-bool UpdateDriver::WriteLog(const QString &message)
-{
-    if (m_observer)
-        m_observer->logEntry(message);
-    return m_log.write(logFilePath(), now(), message);
-}
-
-void UpdateDriver::logEngineError(const EDBEngineError &error)
-{
-    ++m_failedStatements;
-    const TDBError &first = error.Errors(0);
-    QString entry = QStringLiteral("ENGINE ERROR   | %1 %2 %3")
-                        .arg(first.ErrorCode())
-                        .arg(first.NativeError())
-                        .arg(first.Message());
-    // The first line alone says only which kind of failure it was; the server's
-    // own entries tell why.
-    // A server text may hold line feeds of its own; the log's lines end in
-    // CR LF throughout.
-    for (int i = 1; i < error.ErrorCount(); ++i) {
-        QString text = error.Errors(i).Message();
-        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-        for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
-            entry += QStringLiteral("\r\n") + line;
-    }
-    WriteLog(entry);
-}
-
-bool UpdateDriver::sendLogged(const QString &label, const QString &statement,
-                              const std::function<void()> &send)
-{
-    WriteLog(label + statement);
-    for (;;) {
-        try {
-            send();
-            return true;
-        } catch (const EDBEngineError &error) {
-            if (!IsConnectionLost(error)) {
-                logEngineError(error);
-                return false;
-            }
-            const ResendDecision decision = DecideResend(statement, IsCommitUncertain(error));
-            m_keeper.recover(error);
-            switch (decision.action) {
-            case AfterLoss::CheckFirst:
-                if (SelectValue(decision.check) == QLatin1String("1"))
-                    return true;
-                [[fallthrough]];
-            case AfterLoss::SendAgain:
-                WriteLog(label + statement);
-                continue;
-            case AfterLoss::TakeAsDone:
-                return true;
-            case AfterLoss::LeaveToWalk:
-                return false;
-            case AfterLoss::CountFailed:
-                ++m_failedStatements;
-                WriteLog(QStringLiteral("NEOVERENO SQL  | nevime, zda se prikaz provedl; znovu "
-                                        "se neposila"));
-                return false;
-            }
-        }
-    }
-}
-
-bool UpdateDriver::ExecStatement(const QString &statement)
-{
-    return sendLogged(QStringLiteral("EXEC SQL       | "), statement, [&] {
-        m_lockWait.run([&] {
-            o.Q.setSQL(statement);
-            o.Q.ExecSQL();
-        });
-    });
-}
-
-QString UpdateDriver::SelectValue(const QString &query)
-{
-    QString value;
-    const bool sent = sendLogged(QStringLiteral("SELECT SQL     | "), query, [&] {
-        m_lockWait.run([&] {
-            o.Q.setSQL(query);
-            o.Q.Open();
-            value.clear();
-            if (!o.Q.Eof() && o.Q.FieldCount() > 0)
-                value = o.Q.Fields(0).AsString();
-            o.Q.Close();
-        });
-    });
-    return sent ? value : kFailValue;
 }
 
 // --- Validation ---
@@ -244,13 +126,6 @@ QString UpdateDriver::priceSqlText() const
     return text.isEmpty() ? SqlNumberText(m_validPriceText) : text;
 }
 
-void UpdateDriver::pump()
-{
-    m_ui.processEvents();
-    if (const int signal = m_interruptCheck ? m_interruptCheck() : 0)
-        throw RunInterrupted{signal};
-}
-
 void UpdateDriver::stopBeforeChanges(Outcome outcome)
 {
     m_ui.setButtonCaptionColor(Button::Run, clRed);
@@ -284,7 +159,7 @@ void UpdateDriver::SplitStaysAndAssignFees()
         return [this, phase] {
             if (m_observer)
                 m_observer->rowDone(phase);
-            pump();
+            m_pump.pump();
         };
     };
 
@@ -343,7 +218,7 @@ void UpdateDriver::endAfterLostConnection()
 void UpdateDriver::runSteps()
 {
     m_outcome = Outcome::Aborted;
-    m_failedStatements = 0;
+    m_runner.resetFailedStatements();
 
     o.cutOverDate = CutOverDate();
     m_ui.setButtonEnabled(Button::Run, false);
@@ -364,7 +239,7 @@ void UpdateDriver::runSteps()
     // Step 1: the reminder.
     ShowNotice(NoticeCloseApplications);
     WriteLog(QStringLiteral("KROK 1b        | "));
-    pump();
+    m_pump.pump();
     m_ui.setProgressPosition(1);
     if (m_beforeChanges && !m_beforeChanges()) {
         stopBeforeChanges(Outcome::StoppedBeforeChanges);
@@ -397,22 +272,22 @@ void UpdateDriver::runSteps()
                       feeServiceNumberTrimmed());
         WriteLog(QStringLiteral("KROK 2x         | zmena CISSLUZ"));
     }
-    pump();
+    m_pump.pump();
     m_ui.setProgressPosition(2);
 
     WriteLog(QStringLiteral("KROK 3         | "));
     WriteLog(QStringLiteral("KROK 3b        | "));
-    pump();
+    m_pump.pump();
     m_ui.setProgressPosition(3);
 
     WriteLog(QStringLiteral("KROK 4         | "));
     WriteLog(QStringLiteral("KROK 4b         | "));
-    pump();
+    m_pump.pump();
     m_ui.setProgressPosition(4);
 
     WriteLog(QStringLiteral("KROK 5         | "));
     WriteLog(QStringLiteral("KROK 5b        | "));
-    pump();
+    m_pump.pump();
     m_ui.setProgressPosition(5);
 
     // Step 6: install the two procedures.
@@ -420,23 +295,23 @@ void UpdateDriver::runSteps()
     ExecStatement(o.MemoREC_DIZ_DeleniPobytu.Text());
     // Each install commits new metadata and is slow enough that the window
     // should breathe in between.
-    pump();
+    m_pump.pump();
     ExecStatement(o.MemoREC_MG_Nastaveni.Text());
-    pump();
+    m_pump.pump();
     m_ui.setProgressPosition(6);
 
     WriteLog(QStringLiteral("KROK 7         | "));
     SplitStaysAndAssignFees();
-    pump();
+    m_pump.pump();
 
     // Step 8: the template row goes again.
     ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +
                   feeServiceNumberTrimmed());
     m_ui.setProgressPosition(8);
     WriteLog(QStringLiteral("KROK 8         | "));
-    pump();
+    m_pump.pump();
 
-    const int failed = m_failedStatements;
+    const int failed = m_runner.failedStatements();
     if (failed > 0)
         WriteLog(QStringLiteral("CHYBNE PRIKAZY | %1").arg(failed));
     WriteLog(QStringLiteral("KONEC          | "));
