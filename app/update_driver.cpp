@@ -1,6 +1,5 @@
 #include "app/update_driver.h"
 
-#include "app/inputmessages.h"
 #include "app/notices.h"
 #include "app/row_walk.h"
 #include "app/run_notice.h"
@@ -32,7 +31,7 @@ UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
     : o(objects), m_ui(ui), m_pump(ui),
       m_keeper(objects.Database1, ui, [this](const QString &entry) { WriteLog(entry); }),
       m_runner(objects.Database1, objects.Q, ui, m_keeper, m_pump),
-      m_setup(objects.Database1, ui, m_runner.lockWait(), m_keeper)
+      m_setup(objects.Database1, ui, m_runner.lockWait(), m_keeper), m_inputs(objects, ui, m_runner)
 {
 }
 
@@ -53,77 +52,9 @@ void UpdateDriver::FormCreate()
 
 // --- Validation ---
 
-bool UpdateDriver::ValidateInputs()
-{
-    bool numberValid = false;
-    bool nameValid = false;
-    bool priceValid = false;
-
-    // Anything but a whole number would be pasted into SQL text, so such a
-    // text never reaches the database.
-    const QString number = m_ui.inputText(Input::FeeServiceNumber);
-    if (IsWholeNumberText(number)) {
-        numberValid =
-            SelectValue(QStringLiteral("select count(*) Pocet from CisSluz where CisloSluzby = ") +
-                        number) == QLatin1String("1");
-    }
-
-    const QString name = o.EditName;
-    nameValid = ExecStatement(QStringLiteral("insert into TMP_1(ID, STR2) values "
-                                             "(GEN_ID(TMP_TRANS_GEN,1), ") +
-                              SqlQuoted(name) + u')') &&
-                !TrimControl(name).isEmpty();
-
-    const QString price = m_ui.inputText(Input::FeePrice);
-    const std::optional<std::int64_t> rounded = RoundedPrice(price);
-    priceValid = rounded && *rounded >= 0 && *rounded <= 50;
-    // A message box may wait for the operator next.
-    o.Database1.EndTransactions();
-
-    if (!numberValid) {
-        m_ui.showPlainMessage(FeeServiceNumberInvalidMessage());
-        WriteLog(QStringLiteral("ERROR CisloSluzby WRONG VALUE  | "));
-        m_ui.focusInput(Input::FeeServiceNumber);
-        return false;
-    }
-    if (!nameValid) {
-        m_ui.showPlainMessage(FeeNameInvalidMessage());
-        WriteLog(QStringLiteral("ERROR NazevSluzby WRONG VALUE  | "));
-        return false;
-    }
-    if (!priceValid) {
-        m_ui.showPlainMessage(FeePriceInvalidMessage());
-        WriteLog(QStringLiteral("ERROR Cena WRONG VALUE  | "));
-        m_ui.focusInput(Input::FeePrice);
-        return false;
-    }
-    m_validNumberText = number;
-    m_validPriceText = price;
-    return true;
-}
-
 QString UpdateDriver::SqlNumberText(const QString &priceText) const
 {
     return ::SqlNumberText(priceText);
-}
-
-QString UpdateDriver::feeServiceNumberTyped() const
-{
-    // The fields stay editable during a run and every statement reads them
-    // anew; a text that stopped being a whole number must not reach the SQL.
-    const QString typed = m_ui.inputText(Input::FeeServiceNumber);
-    return IsWholeNumberText(typed) ? typed : m_validNumberText;
-}
-
-QString UpdateDriver::feeServiceNumberTrimmed() const
-{
-    return TrimControl(feeServiceNumberTyped());
-}
-
-QString UpdateDriver::priceSqlText() const
-{
-    const QString text = SqlNumberText(m_ui.inputText(Input::FeePrice));
-    return text.isEmpty() ? SqlNumberText(m_validPriceText) : text;
 }
 
 void UpdateDriver::stopBeforeChanges(Outcome outcome)
@@ -184,7 +115,7 @@ void UpdateDriver::SplitStaysAndAssignFees()
             [&](const QString &reservation) {
                 WriteLog(kRowLabel + reservation);
                 SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
-                            QStringLiteral(", ") + feeServiceNumberTyped() +
+                            QStringLiteral(", ") + m_inputs.feeServiceNumberTyped() +
                             QStringLiteral(", 1)"));
             },
             afterRow(2));
@@ -231,7 +162,7 @@ void UpdateDriver::runSteps()
     m_ui.setIndicatorActive(true);
 
     WriteLog(QStringLiteral("KROK 1         | "));
-    if (!ValidateInputs()) {
+    if (!m_inputs.ValidateInputs()) {
         stopBeforeChanges(Outcome::ValidationFailed);
         return;
     }
@@ -260,16 +191,16 @@ void UpdateDriver::runSteps()
             "NAZEVSLUZBY, POCETOSOB, TYPPOKOJE, CISLOPOKOJE, TYPSLUZBY, KODRASTRU, CENA, DIZ, "
             "LOPTION, CENA1, CENA2, CENA3, CENA4, VATDPH, PROVIZE, PLATNY, KODSLUZ, CS_BEZDPH, "
             "EXTRA_CODE, SKLADBA_PROC from CISSLUZ where CisloSluzby = ") +
-        feeServiceNumberTrimmed());
-    ExecStatement(QStringLiteral("update CISSLUZ set Cena = ") + priceSqlText() +
+        m_inputs.feeServiceNumberTrimmed());
+    ExecStatement(QStringLiteral("update CISSLUZ set Cena = ") + m_inputs.priceSqlText() +
                   QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', LOption)) "
                                  "where CisloSluzby = -") +
-                  feeServiceNumberTrimmed());
+                  m_inputs.feeServiceNumberTrimmed());
     if (RepricesLiveService(o.cutOverDate, now())) {
-        ExecStatement(QStringLiteral("update CISSLUZ set Cena = ") + priceSqlText() +
+        ExecStatement(QStringLiteral("update CISSLUZ set Cena = ") + m_inputs.priceSqlText() +
                       QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', "
                                      "LOption)) where CisloSluzby = ") +
-                      feeServiceNumberTrimmed());
+                      m_inputs.feeServiceNumberTrimmed());
         WriteLog(QStringLiteral("KROK 2x         | zmena CISSLUZ"));
     }
     m_pump.pump();
@@ -306,7 +237,7 @@ void UpdateDriver::runSteps()
 
     // Step 8: the template row goes again.
     ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +
-                  feeServiceNumberTrimmed());
+                  m_inputs.feeServiceNumberTrimmed());
     m_ui.setProgressPosition(8);
     WriteLog(QStringLiteral("KROK 8         | "));
     m_pump.pump();

@@ -2,6 +2,7 @@
 
 #include "app/connection_setup.h"
 #include "app/d08_objects.h"
+#include "app/input_validation.h"
 #include "app/lockwait_report.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
@@ -65,7 +66,7 @@ public:
 
     // Checks the fee service number, the fee name and the price against the
     // database; reports the first failure to the operator and the log.
-    bool ValidateInputs();
+    bool ValidateInputs() { return m_inputs.ValidateInputs(); }
     // The price text as SQL number text ("49,90" under a decimal comma gives
     // "49.9"); empty when the text is not a number.
     QString SqlNumberText(const QString &priceText) const;
@@ -89,24 +90,17 @@ private:
     void runSteps();
     void endAfterLostConnection();
     void stopBeforeChanges(Outcome outcome);
-    // The fee service number for a statement: the field's text as typed, or
-    // the text validated at the start of the run when the field no longer holds
-    // a whole number.
-    QString feeServiceNumberTyped() const;
-    QString feeServiceNumberTrimmed() const;
-    QString priceSqlText() const;
 
     D08MainObjects &o;
     UpdateOperator &m_ui;
     BeforeChanges m_beforeChanges;
     Observer *m_observer = nullptr;
     Outcome m_outcome = Outcome::NotRun;
-    QString m_validNumberText;
-    QString m_validPriceText;
     RunPump m_pump;
     ConnectionKeeper m_keeper;
     StatementRunner m_runner;
     ConnectionSetup m_setup;
+    InputValidation m_inputs;
 };
 
 // 1 January 2022, 00:00: the day the new fee takes effect.
