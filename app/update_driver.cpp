@@ -1,22 +1,16 @@
 #include "app/update_driver.h"
 
 #include "app/notices.h"
-#include "app/row_walk.h"
 #include "app/run_notice.h"
 #include "app/runlog.h"
 #include "app/signal_watch.h"
-#include "app/sqldate.h"
 #include "app/sqltext.h"
 #include "app/unattended.h"
-#include "platform/regional.h"
 
 using Input = UpdateOperator::Input;
 using Button = UpdateOperator::Button;
 
 namespace {
-
-// 15 blanks and the bar: the label of the row entries and the unattended line.
-const QString kRowLabel = QStringLiteral("               | ");
 
 // Local date and time as plain numbers, so that the comparison below is the
 // calendar arithmetic of the local clock whatever the time zone does.
@@ -31,14 +25,15 @@ UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
     : o(objects), m_ui(ui), m_pump(ui),
       m_keeper(objects.Database1, ui, [this](const QString &entry) { WriteLog(entry); }),
       m_runner(objects.Database1, objects.Q, ui, m_keeper, m_pump),
-      m_setup(objects.Database1, ui, m_runner.lockWait(), m_keeper), m_inputs(objects, ui, m_runner)
+      m_setup(objects.Database1, ui, m_runner.lockWait(), m_keeper),
+      m_inputs(objects, ui, m_runner), m_walk(objects, ui, m_runner, m_inputs, m_keeper, m_pump)
 {
 }
 
 void UpdateDriver::setObserver(Observer *observer)
 {
     m_runner.setObserver(observer);
-    m_observer = observer;
+    m_walk.setObserver(observer);
 }
 
 // --- Start-up ---
@@ -70,56 +65,6 @@ void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
 }
 
 // --- The run ---
-
-void UpdateDriver::SplitStaysAndAssignFees()
-{
-    const QDate cutOver = o.cutOverDate.date();
-    const QString dateText = SplitCallDateText(cutOver, regional::formatShortDate(cutOver),
-                                               regional::current().shortDateFormat);
-
-    // Sets the date before each opening; the observer hears of the first.
-    const auto beforeOpen = [this](int phase, TQuery &query) {
-        return [this, phase, &query, told = false]() mutable {
-            query.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
-            if (m_observer && !told)
-                m_observer->phaseOpened(phase, query);
-            told = true;
-        };
-    };
-    const auto afterRow = [this](int phase) {
-        return [this, phase] {
-            if (m_observer)
-                m_observer->rowDone(phase);
-            m_pump.pump();
-        };
-    };
-
-    RowWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper)
-        .run(
-            beforeOpen(1, o.QueryPobyty),
-            [&](const QString &group) {
-                WriteLog(kRowLabel + group);
-                ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
-                              QStringLiteral(",\"") + dateText + QStringLiteral("\")"));
-            },
-            afterRow(1));
-    m_ui.setProgressPosition(7);
-
-    TQuery &reservations = o.QueryRezervace;
-    reservations.Close();
-    if (o.serviceMode)
-        reservations.SQL().setStrings(2, QString());
-    RowWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper)
-        .run(
-            beforeOpen(2, reservations),
-            [&](const QString &reservation) {
-                WriteLog(kRowLabel + reservation);
-                SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
-                            QStringLiteral(", ") + m_inputs.feeServiceNumberTyped() +
-                            QStringLiteral(", 1)"));
-            },
-            afterRow(2));
-}
 
 void UpdateDriver::AdvGlowButton1Click()
 {
@@ -157,7 +102,7 @@ void UpdateDriver::runSteps()
     WriteLog(QString(63, u'-'));
     WriteLog(QStringLiteral("SPUSTENI AKT.  | "));
     if (isUnattended())
-        WriteLog(kRowLabel + QStringLiteral("Automaticky mod"));
+        WriteLog(QString::fromLatin1(RowEntryLabel) + QStringLiteral("Automaticky mod"));
     m_ui.setProgressMaximum(8);
     m_ui.setIndicatorActive(true);
 
@@ -232,7 +177,7 @@ void UpdateDriver::runSteps()
     m_ui.setProgressPosition(6);
 
     WriteLog(QStringLiteral("KROK 7         | "));
-    SplitStaysAndAssignFees();
+    m_walk.SplitStaysAndAssignFees();
     m_pump.pump();
 
     // Step 8: the template row goes again.

@@ -10,6 +10,7 @@
 #include "app/run_pump.h"
 #include "app/runlog.h"
 #include "app/statement_runner.h"
+#include "app/stay_fee_walk.h"
 #include "db/lockwait.h"
 
 #include <QDateTime>
@@ -72,7 +73,7 @@ public:
     QString SqlNumberText(const QString &priceText) const;
     // Step 7: splits the stays spanning the cut-over date group by group, then
     // re-prices the fee lines of each reservation departing after it.
-    void SplitStaysAndAssignFees();
+    void SplitStaysAndAssignFees() { m_walk.SplitStaysAndAssignFees(); }
     // The run button's action: the whole update run. Errors other than engine
     // errors propagate and leave the buttons disabled.
     void AdvGlowButton1Click();
@@ -94,13 +95,13 @@ private:
     D08MainObjects &o;
     UpdateOperator &m_ui;
     BeforeChanges m_beforeChanges;
-    Observer *m_observer = nullptr;
     Outcome m_outcome = Outcome::NotRun;
     RunPump m_pump;
     ConnectionKeeper m_keeper;
     StatementRunner m_runner;
     ConnectionSetup m_setup;
     InputValidation m_inputs;
+    StayFeeWalk m_walk;
 };
 
 // 1 January 2022, 00:00: the day the new fee takes effect.
