@@ -11,21 +11,24 @@
 #include "app/runlog.h"
 #include "app/statement_runner.h"
 #include "app/stay_fee_walk.h"
+#include "app/update_run.h"
 #include "db/lockwait.h"
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
 
-// The update logic of the main window: start-up configuration and connection,
-// the run log and statement runner, input validation, the update run and its
-// stay split and fee pass. It works on the window's objects and reaches the
-// operator only through UpdateOperator. GUI thread only.
+// The update logic of the main window, in front of the pieces that do it:
+// start-up configuration and connection, the run log and statement runner,
+// input validation, the stay split and fee pass, and the update run. It works
+// on the window's objects and reaches the operator only through
+// UpdateOperator. GUI thread only.
 class UpdateDriver {
 public:
     using Outcome = RunOutcome;
     using Observer = RunObserver;
     using Clock = StatementRunner::Clock;
+    using BeforeChanges = UpdateRun::BeforeChanges;
 
     UpdateDriver(D08MainObjects &objects, UpdateOperator &ui);
 
@@ -42,8 +45,7 @@ public:
 
     // Runs after the reminder and before the first change; false ends the
     // run there as a failed validation does (the check has said why).
-    using BeforeChanges = std::function<bool()>;
-    void setBeforeChanges(BeforeChanges check) { m_beforeChanges = std::move(check); }
+    void setBeforeChanges(BeforeChanges check) { m_run.setBeforeChanges(std::move(check)); }
     // Not owned; nullptr for none.
     void setObserver(Observer *observer);
 
@@ -71,16 +73,15 @@ public:
     // The price text as SQL number text ("49,90" under a decimal comma gives
     // "49.9"); empty when the text is not a number.
     QString SqlNumberText(const QString &priceText) const;
-    // Step 7: splits the stays spanning the cut-over date group by group, then
-    // re-prices the fee lines of each reservation departing after it.
+    // Step 7; see StayFeeWalk.
     void SplitStaysAndAssignFees() { m_walk.SplitStaysAndAssignFees(); }
     // The run button's action: the whole update run. Errors other than engine
     // errors propagate and leave the buttons disabled.
-    void AdvGlowButton1Click();
+    void AdvGlowButton1Click() { m_run.AdvGlowButton1Click(); }
     // Shows a notice through the operator unless the program runs unattended.
     void ShowNotice(int kind, const QStringList &extraLines = {});
 
-    Outcome lastOutcome() const { return m_outcome; }
+    Outcome lastOutcome() const { return m_run.lastOutcome(); }
     // Gets a lost connection back during a run (its limit comes from DIZ.ini).
     ConnectionKeeper &connectionKeeper() { return m_keeper; }
     // Statements and queries of the current or last run that failed.
@@ -88,31 +89,13 @@ public:
     QString logFilePath() const { return RunLogPath(); }
 
 private:
-    void runSteps();
-    void endAfterLostConnection();
-    void stopBeforeChanges(Outcome outcome);
-
     D08MainObjects &o;
     UpdateOperator &m_ui;
-    BeforeChanges m_beforeChanges;
-    Outcome m_outcome = Outcome::NotRun;
     RunPump m_pump;
     ConnectionKeeper m_keeper;
     StatementRunner m_runner;
     ConnectionSetup m_setup;
     InputValidation m_inputs;
     StayFeeWalk m_walk;
+    UpdateRun m_run;
 };
-
-// 1 January 2022, 00:00: the day the new fee takes effect.
-QDateTime CutOverDate();
-
-// True when a run at localNow also re-prices the live fee service: strictly
-// after the cut-over date minus 0.4 day, by the local clock.
-bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow);
-
-// The exit status of an unattended run: 0 for a clean run, 1 when validation
-// failed (the database could not be reached included) or the check before the
-// first change stopped the run, 2 when the run completed with failed
-// statements, 3 when an error or a lost connection ended it.
-int UnattendedExitStatus(UpdateDriver::Outcome outcome);
