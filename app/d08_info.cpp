@@ -32,11 +32,7 @@ TFormD08Info::TFormD08Info(QWidget *parent)
 
     DBHTMLabel1->setObjectName(QStringLiteral("DBHTMLabel1"));
     DBHTMLabel1->setGeometry(8, 16, 514, 137);
-    CanvasFont labelFont;
-    labelFont.name = QStringLiteral("Tahoma");
-    labelFont.height = 19;
-    labelFont.color = clWindowText;
-    DBHTMLabel1->setFont(labelFont);
+    DBHTMLabel1->setFont(TahomaCanvasFont(19));
     DBHTMLabel1->setTransparent(true);
     DBHTMLabel1->setLineWidth(0);
     DBHTMLabel1->setSelectFontColor(clBlack);

@@ -77,12 +77,7 @@ TFormD08Main::TFormD08Main(QWidget *parent)
     AdvReflectionLabel1 = new TAdvReflectionLabel(this);
     AdvReflectionLabel1->setObjectName(QStringLiteral("AdvReflectionLabel1"));
     AdvReflectionLabel1->setGeometry(300, 8, 284, 40);
-    CanvasFont headingFont;
-    headingFont.name = QStringLiteral("Tahoma");
-    headingFont.height = 21;
-    headingFont.bold = true;
-    headingFont.color = clWindowText;
-    AdvReflectionLabel1->setFont(headingFont);
+    AdvReflectionLabel1->setFont(TahomaCanvasFont(21, true));
     AdvReflectionLabel1->setReflectionSize(20);
     AdvReflectionLabel1->setURLColor(clBlue);
     AdvReflectionLabel1->HTMLText().add(kHeading);

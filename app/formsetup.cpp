@@ -21,6 +21,16 @@ QFont TahomaPixels(int pixels, bool bold)
     return font;
 }
 
+CanvasFont TahomaCanvasFont(int pixels, bool bold)
+{
+    CanvasFont font;
+    font.name = QStringLiteral("Tahoma");
+    font.height = pixels;
+    font.bold = bold;
+    font.color = clWindowText;
+    return font;
+}
+
 void SetUpFormSurface(QWidget *form)
 {
     QPalette palette = form->palette();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/canvas.h"
+
 #include <QFont>
 #include <Qt>
 
@@ -15,6 +17,8 @@ Qt::WindowFlags FixedWindowFlags(Qt::WindowType type);
 
 // Tahoma with the given character height in pixels.
 QFont TahomaPixels(int pixels, bool bold = false);
+// The same for the HTML labels, which draw in the window-text colour.
+CanvasFont TahomaCanvasFont(int pixels, bool bold = false);
 
 // Button-face background, window-text text, base font Tahoma 11 pixels.
 void SetUpFormSurface(QWidget *form);

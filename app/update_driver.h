@@ -1,166 +1,101 @@
 #pragma once
 
+#include "app/connection_setup.h"
 #include "app/d08_objects.h"
+#include "app/input_validation.h"
 #include "app/lockwait_report.h"
 #include "app/operator.h"
-#include "app/runlog.h"
-#include "db/lockwait.h"
 #include "app/reconnect.h"
+#include "app/run_outcome.h"
+#include "app/run_pump.h"
+#include "app/runlog.h"
+#include "app/statement_runner.h"
+#include "app/stay_fee_walk.h"
+#include "app/update_run.h"
+#include "db/lockwait.h"
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
 
-class EDBEngineError;
-
-// The update logic of the main window: start-up configuration and connection,
-// the run log and statement runner, input validation, the update run and its
-// stay split and fee pass. It works on the window's objects and reaches the
-// operator only through UpdateOperator. GUI thread only.
+// The update logic of the main window, in front of the pieces that do it:
+// start-up configuration and connection, the run log and statement runner,
+// input validation, the stay split and fee pass, and the update run. It works
+// on the window's objects and reaches the operator only through
+// UpdateOperator. GUI thread only.
 class UpdateDriver {
 public:
-    // How the last run ended.
-    enum class Outcome {
-        NotRun,
-        Completed,             // reached "KONEC" and no statement failed
-        CompletedWithFailures, // reached "KONEC", some statements failed
-        ValidationFailed,      // stopped at the input check
-        Aborted,               // an error other than an engine error ended it
-        Interrupted,           // a signal asked the program to end; it stopped at a pump
-        StoppedBeforeChanges,  // the check before the first change said no
-        ConnectionLost,        // the connection was lost and did not come back in time
-    };
-
-    // Told what a run does as it goes; every call comes from the run itself.
-    class Observer {
-    public:
-        virtual ~Observer() = default;
-        // Every run log entry, written or not.
-        virtual void logEntry(const QString &message) { Q_UNUSED(message); }
-        // A row phase of step 7 has opened its query (1 stay split, 2 fees).
-        virtual void phaseOpened(int phase, TQuery &rows)
-        {
-            Q_UNUSED(phase);
-            Q_UNUSED(rows);
-        }
-        virtual void rowDone(int phase) { Q_UNUSED(phase); }
-    };
-
-    using Clock = std::function<QDateTime()>;
+    using Outcome = RunOutcome;
+    using Observer = RunObserver;
+    using Clock = StatementRunner::Clock;
+    using BeforeChanges = UpdateRun::BeforeChanges;
 
     UpdateDriver(D08MainObjects &objects, UpdateOperator &ui);
 
     // The local clock used for log timestamps and the re-pricing test;
     // QDateTime::currentDateTime unless replaced.
-    void setClock(Clock clock);
-    QDateTime now() const;
+    void setClock(Clock clock) { m_runner.setClock(std::move(clock)); }
+    QDateTime now() const { return m_runner.now(); }
     // Asked at every pump: the signal that asks the program to end, 0 while
     // none has. The run then stops there, after the statement in flight.
-    void setInterruptCheck(std::function<int()> check) { m_interruptCheck = std::move(check); }
+    void setInterruptCheck(std::function<int()> check)
+    {
+        m_pump.setInterruptCheck(std::move(check));
+    }
 
     // Runs after the reminder and before the first change; false ends the
     // run there as a failed validation does (the check has said why).
-    using BeforeChanges = std::function<bool()>;
-    void setBeforeChanges(BeforeChanges check) { m_beforeChanges = std::move(check); }
+    void setBeforeChanges(BeforeChanges check) { m_run.setBeforeChanges(std::move(check)); }
     // Not owned; nullptr for none.
-    void setObserver(Observer *observer) { m_observer = observer; }
+    void setObserver(Observer *observer);
 
     // --- Start-up ---
 
     // The creation handler's work: service flag off, the run button's caption
     // red, then ReadConfiguration().
     void FormCreate();
-    // Reads DIZ.ini beside the executable into Database1 (alias, user name,
-    // password, with the built-in defaults) and shows the alias diagnostic when
-    // the alias is not exactly "KVT". When DIZ.ini or the alias configuration
-    // cannot be trusted, says why and makes Database1 refuse to connect.
-    void ReadConfiguration();
-    // The connect step: opens Database1 and sets the status label to
-    // "Database connect OK", or on any failure to "Database connect ERROR" and
-    // shows the connection-failure notice. Never throws.
-    void ConnectDatabase();
+    // Reads DIZ.ini beside the executable into Database1; see ConnectionSetup.
+    void ReadConfiguration() { m_setup.ReadConfiguration(); }
+    // The connect step; see ConnectionSetup. Never throws.
+    void ConnectDatabase() { m_setup.ConnectDatabase(); }
 
-    // --- Run log and statement runner ---
+    // --- Run log and statement runner (see StatementRunner) ---
 
-    // One timestamped entry in the run log; false when it could not be
-    // written (the entry is then lost; the first loss is told on standard
-    // error).
-    bool WriteLog(const QString &message);
-    // Logs and executes one statement on Q. An engine error is logged with its
-    // reason and gives false; other errors propagate.
-    bool ExecStatement(const QString &statement);
-    // Logs and opens one query on Q and gives the first column of its first
-    // row as text (empty without a row or for null), or "~FAIL~" after an
-    // engine error.
-    QString SelectValue(const QString &query);
+    bool WriteLog(const QString &message) { return m_runner.WriteLog(message); }
+    bool ExecStatement(const QString &statement) { return m_runner.ExecStatement(statement); }
+    QString SelectValue(const QString &query) { return m_runner.SelectValue(query); }
 
     // --- The run ---
 
     // Checks the fee service number, the fee name and the price against the
     // database; reports the first failure to the operator and the log.
-    bool ValidateInputs();
+    bool ValidateInputs() { return m_inputs.ValidateInputs(); }
     // The price text as SQL number text ("49,90" under a decimal comma gives
     // "49.9"); empty when the text is not a number.
     QString SqlNumberText(const QString &priceText) const;
-    // Step 7: splits the stays spanning the cut-over date group by group, then
-    // re-prices the fee lines of each reservation departing after it.
-    void SplitStaysAndAssignFees();
+    // Step 7; see StayFeeWalk.
+    void SplitStaysAndAssignFees() { m_walk.SplitStaysAndAssignFees(); }
     // The run button's action: the whole update run. Errors other than engine
     // errors propagate and leave the buttons disabled.
-    void AdvGlowButton1Click();
+    void AdvGlowButton1Click() { m_run.AdvGlowButton1Click(); }
     // Shows a notice through the operator unless the program runs unattended.
     void ShowNotice(int kind, const QStringList &extraLines = {});
 
-    Outcome lastOutcome() const { return m_outcome; }
+    Outcome lastOutcome() const { return m_run.lastOutcome(); }
     // Gets a lost connection back during a run (its limit comes from DIZ.ini).
     ConnectionKeeper &connectionKeeper() { return m_keeper; }
     // Statements and queries of the current or last run that failed.
-    int failedStatements() const { return m_failedStatements; }
-    QString logFilePath() const;
+    int failedStatements() const { return m_runner.failedStatements(); }
+    QString logFilePath() const { return RunLogPath(); }
 
 private:
-    void runSteps();
-    void logEngineError(const EDBEngineError &error);
-    // Logs the statement with its label and sends it with send(); a lost
-    // connection is made again and the statement dealt with as its kind
-    // allows. False after an engine error (logged) or a row call cut off.
-    bool sendLogged(const QString &label, const QString &statement,
-                    const std::function<void()> &send);
-    void endAfterLostConnection();
-    void pump();
-    void stopBeforeChanges(Outcome outcome);
-    // The fee service number for a statement: the field's text as typed, or
-    // the text validated at the start of the run when the field no longer holds
-    // a whole number.
-    QString feeServiceNumberTyped() const;
-    QString feeServiceNumberTrimmed() const;
-    QString priceSqlText() const;
-
     D08MainObjects &o;
     UpdateOperator &m_ui;
-    Clock m_clock;
-    RunLogWriter m_log;
-    BeforeChanges m_beforeChanges;
-    Observer *m_observer = nullptr;
+    RunPump m_pump;
     ConnectionKeeper m_keeper;
-    Outcome m_outcome = Outcome::NotRun;
-    int m_failedStatements = 0;
-    QString m_validNumberText;
-    QString m_validPriceText;
-    std::function<int()> m_interruptCheck;
-    TLockWait m_lockWait;
-    LockWaitReport m_lockReport;
+    StatementRunner m_runner;
+    ConnectionSetup m_setup;
+    InputValidation m_inputs;
+    StayFeeWalk m_walk;
+    UpdateRun m_run;
 };
-
-// 1 January 2022, 00:00: the day the new fee takes effect.
-QDateTime CutOverDate();
-
-// True when a run at localNow also re-prices the live fee service: strictly
-// after the cut-over date minus 0.4 day, by the local clock.
-bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow);
-
-// The exit status of an unattended run: 0 for a clean run, 1 when validation
-// failed (the database could not be reached included) or the check before the
-// first change stopped the run, 2 when the run completed with failed
-// statements, 3 when an error or a lost connection ended it.
-int UnattendedExitStatus(UpdateDriver::Outcome outcome);

@@ -1,0 +1,89 @@
+#include "app/connection_setup.h"
+
+#include "app/configcheck.h"
+#include "app/d08_objects.h"
+#include "app/headless.h"
+#include "app/notices.h"
+#include "app/operator.h"
+#include "app/reconnect.h"
+#include "app/run_notice.h"
+#include "app/unattended.h"
+#include "db/errors.h"
+#include "db/lockwait.h"
+#include "platform/appdir.h"
+#include "platform/profile.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+// One line for standard error: the connection's failure and its reason.
+QString ConnectFailureLine(const QString &reason)
+{
+    const QStringList lines =
+        reason.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    return QStringLiteral("Velmora DA Ruvaruvi 2022: Database connect ERROR, připojení k databázi "
+                          "se nezdařilo: %1")
+        .arg(lines.isEmpty() ? QStringLiteral("důvod není znám")
+                             : lines.join(QStringLiteral("; ")));
+}
+
+} // namespace
+
+ConnectionSetup::ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
+                                 ConnectionKeeper &keeper)
+    : m_database(database), m_ui(ui), m_lockWait(lockWait), m_keeper(keeper)
+{
+}
+
+void ConnectionSetup::ReadConfiguration()
+{
+    const QString file = executableDir() + QStringLiteral("DIZ.ini");
+    const QString section = QStringLiteral("Params");
+    const Profile diz = readProfile(file);
+    m_database.setAliasName(diz.value(section, QStringLiteral("Alias"), QStringLiteral("KVT")));
+    m_database.Params().setValue(
+        QStringLiteral("USER NAME"),
+        diz.value(section, QStringLiteral("User"), QStringLiteral("SYSDBA")));
+    m_database.Params().setValue(
+        QStringLiteral("PASSWORD"),
+        diz.value(section, QStringLiteral("Password"), QLatin1String(DefaultPassword)));
+    m_lockWait.setBound(
+        TLockWait::BoundFromText(diz.value(section, QStringLiteral("LockWait"), QString())));
+    m_keeper.setLimitSeconds(ReconnectSecondsFromProfile(file));
+
+    if (m_database.AliasName() != QLatin1String("KVT")) {
+        // Line feed before carriage return, as the hotel's own tools write it.
+        const QString lineEnd = QStringLiteral("\n\r");
+        m_ui.showPlainMessage(QStringLiteral("AliasName = ") + m_database.AliasName() + lineEnd +
+                              QStringLiteral("User name = ") +
+                              m_database.Params().Values(QStringLiteral("USER NAME")) + lineEnd +
+                              QStringLiteral("Password = ") +
+                              m_database.Params().Values(QStringLiteral("PASSWORD")));
+    }
+    const QStringList problems = ConfigurationProblems(file, diz, m_database.AliasName());
+    if (!problems.isEmpty()) {
+        RefuseConnections(m_database, ConfigurationProblemsText(problems));
+        m_ui.showPlainMessage(ConfigurationProblemsText(problems));
+    }
+}
+
+void ConnectionSetup::ConnectDatabase()
+{
+    QString reason;
+    try {
+        m_database.setConnected(true);
+        m_ui.setStatusText(QStringLiteral("Database connect OK"));
+        return;
+    } catch (const EDatabaseError &error) {
+        reason = error.Message();
+    } catch (...) {
+    }
+    // Unattended, only the validation failure that follows would be seen.
+    if (isUnattended())
+        WriteToStandardError(ConnectFailureLine(reason));
+    // The reason is deliberately not shown: the notice tells the operator what
+    // to do, and nothing goes to the run log.
+    m_ui.setStatusText(QStringLiteral("Database connect ERROR"));
+    ShowRunNotice(m_database, m_ui, NoticeConnectFailed);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+class ConnectionKeeper;
+class TDatabase;
+class TLockWait;
+class UpdateOperator;
+
+// Start-up: DIZ.ini beside the executable into the connection, the lock wait
+// and the reconnect limit, then the connect step.
+class ConnectionSetup {
+public:
+    ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
+                    ConnectionKeeper &keeper);
+
+    // Alias, user name and password with the built-in defaults; the alias
+    // diagnostic when the alias is not exactly "KVT". When DIZ.ini or the alias
+    // configuration cannot be trusted, says why and makes the connection refuse
+    // to connect.
+    void ReadConfiguration();
+    // Opens the connection and sets the status label to "Database connect OK",
+    // or on any failure to "Database connect ERROR" and shows the
+    // connection-failure notice. Never throws.
+    void ConnectDatabase();
+
+private:
+    TDatabase &m_database;
+    UpdateOperator &m_ui;
+    TLockWait &m_lockWait;
+    ConnectionKeeper &m_keeper;
+};

@@ -1,0 +1,84 @@
+#include "app/input_validation.h"
+
+#include "app/d08_objects.h"
+#include "app/inputmessages.h"
+#include "app/operator.h"
+#include "app/sqltext.h"
+#include "app/statement_runner.h"
+
+using Input = UpdateOperator::Input;
+
+InputValidation::InputValidation(D08MainObjects &objects, UpdateOperator &ui,
+                                 StatementRunner &runner)
+    : o(objects), m_ui(ui), m_runner(runner)
+{
+}
+
+bool InputValidation::ValidateInputs()
+{
+    bool numberValid = false;
+    bool nameValid = false;
+    bool priceValid = false;
+
+    // Anything but a whole number would be pasted into SQL text, so such a
+    // text never reaches the database.
+    const QString number = m_ui.inputText(Input::FeeServiceNumber);
+    if (IsWholeNumberText(number)) {
+        numberValid =
+            m_runner.SelectValue(
+                QStringLiteral("select count(*) Pocet from CisSluz where CisloSluzby = ") +
+                number) == QLatin1String("1");
+    }
+
+    const QString name = o.EditName;
+    nameValid = m_runner.ExecStatement(QStringLiteral("insert into TMP_1(ID, STR2) values "
+                                                      "(GEN_ID(TMP_TRANS_GEN,1), ") +
+                                       SqlQuoted(name) + u')') &&
+                !TrimControl(name).isEmpty();
+
+    const QString price = m_ui.inputText(Input::FeePrice);
+    const std::optional<std::int64_t> rounded = RoundedPrice(price);
+    priceValid = rounded && *rounded >= 0 && *rounded <= 50;
+    // A message box may wait for the operator next.
+    o.Database1.EndTransactions();
+
+    if (!numberValid) {
+        m_ui.showPlainMessage(FeeServiceNumberInvalidMessage());
+        m_runner.WriteLog(QStringLiteral("ERROR CisloSluzby WRONG VALUE  | "));
+        m_ui.focusInput(Input::FeeServiceNumber);
+        return false;
+    }
+    if (!nameValid) {
+        m_ui.showPlainMessage(FeeNameInvalidMessage());
+        m_runner.WriteLog(QStringLiteral("ERROR NazevSluzby WRONG VALUE  | "));
+        return false;
+    }
+    if (!priceValid) {
+        m_ui.showPlainMessage(FeePriceInvalidMessage());
+        m_runner.WriteLog(QStringLiteral("ERROR Cena WRONG VALUE  | "));
+        m_ui.focusInput(Input::FeePrice);
+        return false;
+    }
+    m_validNumberText = number;
+    m_validPriceText = price;
+    return true;
+}
+
+QString InputValidation::feeServiceNumberTyped() const
+{
+    // The fields stay editable during a run and every statement reads them
+    // anew; a text that stopped being a whole number must not reach the SQL.
+    const QString typed = m_ui.inputText(Input::FeeServiceNumber);
+    return IsWholeNumberText(typed) ? typed : m_validNumberText;
+}
+
+QString InputValidation::feeServiceNumberTrimmed() const
+{
+    return TrimControl(feeServiceNumberTyped());
+}
+
+QString InputValidation::priceSqlText() const
+{
+    const QString text = SqlNumberText(m_ui.inputText(Input::FeePrice));
+    return text.isEmpty() ? SqlNumberText(m_validPriceText) : text;
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QStringList>
+
+class TDatabase;
+class UpdateOperator;
+
+// Shows a notice through the operator unless the program runs unattended; the
+// connection's transactions end first so nothing stays open while it is read.
+void ShowRunNotice(TDatabase &database, UpdateOperator &ui, int kind,
+                   const QStringList &extraLines = {});

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+
+class UpdateOperator;
+
+// Thrown at a pump when a signal asked the program to end.
+struct RunInterrupted {
+    int signal;
+};
+
+// Lets the window breathe between the steps and rows of a run, and stops the
+// run there once a signal has asked the program to end.
+class RunPump {
+public:
+    explicit RunPump(UpdateOperator &ui) : m_ui(ui) {}
+
+    // Asked at every pump: the signal that asks the program to end, 0 while
+    // none has.
+    void setInterruptCheck(std::function<int()> check) { m_interruptCheck = std::move(check); }
+    // Processes pending events; throws RunInterrupted when a signal came.
+    void pump();
+
+private:
+    UpdateOperator &m_ui;
+    std::function<int()> m_interruptCheck;
+};

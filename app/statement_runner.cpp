@@ -1,0 +1,134 @@
+#include "app/statement_runner.h"
+
+#include "app/headless.h"
+#include "app/reconnect.h"
+#include "app/resend_policy.h"
+#include "app/run_outcome.h"
+#include "app/run_pump.h"
+#include "db/errors.h"
+#include "db/query.h"
+
+namespace {
+
+const QString kFailValue = QStringLiteral("~FAIL~");
+
+QDateTime LocalNow()
+{
+    return QDateTime::currentDateTime();
+}
+
+} // namespace
+
+StatementRunner::StatementRunner(TDatabase &database, TQuery &query, UpdateOperator &ui,
+                                 ConnectionKeeper &keeper, RunPump &pump)
+    : m_query(query), m_keeper(keeper), m_clock(LocalNow),
+      m_log([](const QString &loss) { WriteToStandardError(loss); }), m_lockWait(database),
+      m_lockReport(ui, [this](const QString &message) { WriteLog(message); })
+{
+    m_lockWait.OnWaiting = [this, &pump](const LockHolder &holder, int seconds) {
+        m_lockReport.waiting(holder, seconds);
+        pump.pump();
+    };
+    m_lockWait.OnWaitEnded = [this] { m_lockReport.ended(); };
+}
+
+void StatementRunner::setClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(LocalNow);
+}
+
+QDateTime StatementRunner::now() const
+{
+    return m_clock();
+}
+
+bool StatementRunner::WriteLog(const QString &message)
+{
+    if (m_observer)
+        m_observer->logEntry(message);
+    return m_log.write(RunLogPath(), now(), message);
+}
+
+void StatementRunner::logEngineError(const EDBEngineError &error)
+{
+    ++m_failedStatements;
+    const TDBError &first = error.Errors(0);
+    QString entry = QStringLiteral("ENGINE ERROR   | %1 %2 %3")
+                        .arg(first.ErrorCode())
+                        .arg(first.NativeError())
+                        .arg(first.Message());
+    // The first line alone says only which kind of failure it was; the server's
+    // own entries tell why.
+    // A server text may hold line feeds of its own; the log's lines end in
+    // CR LF throughout.
+    for (int i = 1; i < error.ErrorCount(); ++i) {
+        QString text = error.Errors(i).Message();
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts))
+            entry += QStringLiteral("\r\n") + line;
+    }
+    WriteLog(entry);
+}
+
+bool StatementRunner::sendLogged(const QString &label, const QString &statement,
+                                 const std::function<void()> &send)
+{
+    WriteLog(label + statement);
+    for (;;) {
+        try {
+            send();
+            return true;
+        } catch (const EDBEngineError &error) {
+            if (!IsConnectionLost(error)) {
+                logEngineError(error);
+                return false;
+            }
+            const ResendDecision decision = DecideResend(statement, IsCommitUncertain(error));
+            m_keeper.recover(error);
+            switch (decision.action) {
+            case AfterLoss::CheckFirst:
+                if (SelectValue(decision.check) == QLatin1String("1"))
+                    return true;
+                [[fallthrough]];
+            case AfterLoss::SendAgain:
+                WriteLog(label + statement);
+                continue;
+            case AfterLoss::TakeAsDone:
+                return true;
+            case AfterLoss::LeaveToWalk:
+                return false;
+            case AfterLoss::CountFailed:
+                ++m_failedStatements;
+                WriteLog(QStringLiteral("NEOVERENO SQL  | nevime, zda se prikaz provedl; znovu "
+                                        "se neposila"));
+                return false;
+            }
+        }
+    }
+}
+
+bool StatementRunner::ExecStatement(const QString &statement)
+{
+    return sendLogged(QStringLiteral("EXEC SQL       | "), statement, [&] {
+        m_lockWait.run([&] {
+            m_query.setSQL(statement);
+            m_query.ExecSQL();
+        });
+    });
+}
+
+QString StatementRunner::SelectValue(const QString &query)
+{
+    QString value;
+    const bool sent = sendLogged(QStringLiteral("SELECT SQL     | "), query, [&] {
+        m_lockWait.run([&] {
+            m_query.setSQL(query);
+            m_query.Open();
+            value.clear();
+            if (!m_query.Eof() && m_query.FieldCount() > 0)
+                value = m_query.Fields(0).AsString();
+            m_query.Close();
+        });
+    });
+    return sent ? value : kFailValue;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/lockwait_report.h"
+#include "app/runlog.h"
+#include "db/lockwait.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class ConnectionKeeper;
+class EDBEngineError;
+class RunObserver;
+class RunPump;
+class TDatabase;
+class TQuery;
+class UpdateOperator;
+
+// The run log and the statements of a run: each statement is logged, sent on
+// one query under the lock wait, and a lost connection is made again with the
+// statement dealt with as its kind allows.
+class StatementRunner {
+public:
+    using Clock = std::function<QDateTime()>;
+
+    StatementRunner(TDatabase &database, TQuery &query, UpdateOperator &ui,
+                    ConnectionKeeper &keeper, RunPump &pump);
+
+    // The local clock of the log timestamps; QDateTime::currentDateTime unless
+    // replaced.
+    void setClock(Clock clock);
+    QDateTime now() const;
+    // Not owned; nullptr for none.
+    void setObserver(RunObserver *observer) { m_observer = observer; }
+
+    // One timestamped entry in the run log; false when it could not be
+    // written (the entry is then lost; the first loss is told on standard
+    // error).
+    bool WriteLog(const QString &message);
+    // Logs and executes one statement. An engine error is logged with its
+    // reason and gives false; other errors propagate.
+    bool ExecStatement(const QString &statement);
+    // Logs and opens one query and gives the first column of its first row as
+    // text (empty without a row or for null), or "~FAIL~" after an engine
+    // error.
+    QString SelectValue(const QString &query);
+
+    // Statements and queries that failed since the last reset.
+    int failedStatements() const { return m_failedStatements; }
+    void resetFailedStatements() { m_failedStatements = 0; }
+    // Bounded by DIZ.ini at start-up.
+    TLockWait &lockWait() { return m_lockWait; }
+
+private:
+    void logEngineError(const EDBEngineError &error);
+    // Logs the statement with its label and sends it with send(); a lost
+    // connection is made again and the statement dealt with as its kind
+    // allows. False after an engine error (logged) or a row call cut off.
+    bool sendLogged(const QString &label, const QString &statement,
+                    const std::function<void()> &send);
+
+    TQuery &m_query;
+    ConnectionKeeper &m_keeper;
+    Clock m_clock;
+    RunLogWriter m_log;
+    RunObserver *m_observer = nullptr;
+    int m_failedStatements = 0;
+    TLockWait m_lockWait;
+    LockWaitReport m_lockReport;
+};

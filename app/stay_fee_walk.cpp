@@ -1,0 +1,69 @@
+#include "app/stay_fee_walk.h"
+
+#include "app/d08_objects.h"
+#include "app/input_validation.h"
+#include "app/operator.h"
+#include "app/row_walk.h"
+#include "app/run_outcome.h"
+#include "app/run_pump.h"
+#include "app/sqldate.h"
+#include "app/statement_runner.h"
+#include "platform/regional.h"
+
+StayFeeWalk::StayFeeWalk(D08MainObjects &objects, UpdateOperator &ui, StatementRunner &runner,
+                         const InputValidation &inputs, ConnectionKeeper &keeper, RunPump &pump)
+    : o(objects), m_ui(ui), m_runner(runner), m_inputs(inputs), m_keeper(keeper), m_pump(pump)
+{
+}
+
+void StayFeeWalk::SplitStaysAndAssignFees()
+{
+    const QString rowLabel = QLatin1String(RowEntryLabel);
+    const QDate cutOver = o.cutOverDate.date();
+    const QString dateText = SplitCallDateText(cutOver, regional::formatShortDate(cutOver),
+                                               regional::current().shortDateFormat);
+
+    // Sets the date before each opening; the observer hears of the first.
+    const auto beforeOpen = [this](int phase, TQuery &query) {
+        return [this, phase, &query, told = false]() mutable {
+            query.ParamByName(QStringLiteral("ADatum")).setAsDate(o.cutOverDate.date());
+            if (m_observer && !told)
+                m_observer->phaseOpened(phase, query);
+            told = true;
+        };
+    };
+    const auto afterRow = [this](int phase) {
+        return [this, phase] {
+            if (m_observer)
+                m_observer->rowDone(phase);
+            m_pump.pump();
+        };
+    };
+
+    RowWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper)
+        .run(
+            beforeOpen(1, o.QueryPobyty),
+            [&](const QString &group) {
+                m_runner.WriteLog(rowLabel + group);
+                m_runner.ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") +
+                                       group + QStringLiteral(",\"") + dateText +
+                                       QStringLiteral("\")"));
+            },
+            afterRow(1));
+    m_ui.setProgressPosition(7);
+
+    TQuery &reservations = o.QueryRezervace;
+    reservations.Close();
+    if (o.serviceMode)
+        reservations.SQL().setStrings(2, QString());
+    RowWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper)
+        .run(
+            beforeOpen(2, reservations),
+            [&](const QString &reservation) {
+                m_runner.WriteLog(rowLabel + reservation);
+                m_runner.SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") +
+                                     reservation + QStringLiteral(", ") +
+                                     m_inputs.feeServiceNumberTyped() + QStringLiteral(", 1)"));
+            },
+            afterRow(2));
+}

@@ -1,0 +1,214 @@
+#include "app/update_run.h"
+
+#include "app/d08_objects.h"
+#include "app/input_validation.h"
+#include "app/notices.h"
+#include "app/operator.h"
+#include "app/reconnect.h"
+#include "app/run_notice.h"
+#include "app/run_pump.h"
+#include "app/runlog.h"
+#include "app/signal_watch.h"
+#include "app/statement_runner.h"
+#include "app/stay_fee_walk.h"
+#include "app/unattended.h"
+
+using Button = UpdateOperator::Button;
+
+namespace {
+
+// Local date and time as plain numbers, so that the comparison below is the
+// calendar arithmetic of the local clock whatever the time zone does.
+QDateTime Naive(const QDateTime &local)
+{
+    return QDateTime(local.date(), local.time(), Qt::UTC);
+}
+
+} // namespace
+
+UpdateRun::UpdateRun(D08MainObjects &objects, UpdateOperator &ui, StatementRunner &runner,
+                     InputValidation &inputs, StayFeeWalk &walk, RunPump &pump)
+    : o(objects), m_ui(ui), m_runner(runner), m_inputs(inputs), m_walk(walk), m_pump(pump)
+{
+}
+
+void UpdateRun::showNotice(int kind, const QStringList &extraLines)
+{
+    ShowRunNotice(o.Database1, m_ui, kind, extraLines);
+}
+
+void UpdateRun::stopBeforeChanges(RunOutcome outcome)
+{
+    m_ui.setButtonCaptionColor(Button::Run, clRed);
+    m_ui.setButtonEnabled(Button::Run, true);
+    m_outcome = outcome;
+}
+
+void UpdateRun::AdvGlowButton1Click()
+{
+    try {
+        runSteps();
+    } catch (const RunInterrupted &interrupted) {
+        m_runner.WriteLog(QStringLiteral("PRERUSENO      | Aktualizace byla přerušena signálem %1.")
+                              .arg(SignalWatch::name(interrupted.signal)));
+        m_outcome = RunOutcome::Interrupted;
+    } catch (const EConnectionAbandoned &) {
+        endAfterLostConnection();
+    }
+}
+
+// The keeper has logged why. The database holds what was done so far; a later
+// run starts again from the beginning and does the rest.
+void UpdateRun::endAfterLostConnection()
+{
+    m_outcome = RunOutcome::ConnectionLost;
+    m_ui.setIndicatorActive(false);
+    showNotice(NoticeConnectFailed);
+    m_ui.setButtonCaptionColor(Button::Run, clRed);
+    m_ui.setButtonEnabled(Button::Run, true);
+    m_ui.setButtonEnabled(Button::Close, true);
+}
+
+void UpdateRun::runSteps()
+{
+    m_outcome = RunOutcome::Aborted;
+    m_runner.resetFailedStatements();
+
+    o.cutOverDate = CutOverDate();
+    m_ui.setButtonEnabled(Button::Run, false);
+    m_ui.setButtonEnabled(Button::Close, false);
+    m_runner.WriteLog(QString(63, u'-'));
+    m_runner.WriteLog(QStringLiteral("SPUSTENI AKT.  | "));
+    if (isUnattended())
+        m_runner.WriteLog(QString::fromLatin1(RowEntryLabel) + QStringLiteral("Automaticky mod"));
+    m_ui.setProgressMaximum(8);
+    m_ui.setIndicatorActive(true);
+
+    m_runner.WriteLog(QStringLiteral("KROK 1         | "));
+    if (!m_inputs.ValidateInputs()) {
+        stopBeforeChanges(RunOutcome::ValidationFailed);
+        return;
+    }
+
+    // Step 1: the reminder.
+    showNotice(NoticeCloseApplications);
+    m_runner.WriteLog(QStringLiteral("KROK 1b        | "));
+    m_pump.pump();
+    m_ui.setProgressPosition(1);
+    if (m_beforeChanges && !m_beforeChanges()) {
+        stopBeforeChanges(RunOutcome::StoppedBeforeChanges);
+        return;
+    }
+
+    // Step 2: the fee template row, and the live fee service once the
+    // cut-over is near.
+    m_runner.WriteLog(QStringLiteral("KROK 2         | "));
+    m_runner.SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 15"));
+    m_runner.WriteLog(QStringLiteral("KROK 2b        | "));
+    m_runner.SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 21"));
+    m_runner.ExecStatement(
+        QStringLiteral(
+            "INSERT INTO CISSLUZ (CISLOSLUZBY, NAZEVSLUZBY, POCETOSOB, TYPPOKOJE, CISLOPOKOJE, "
+            "TYPSLUZBY, KODRASTRU, CENA, DIZ, LOPTION, CENA1, CENA2, CENA3, CENA4, VATDPH, "
+            "PROVIZE, PLATNY, KODSLUZ, CS_BEZDPH, EXTRA_CODE, SKLADBA_PROC) select -1*CISLOSLUZBY, "
+            "NAZEVSLUZBY, POCETOSOB, TYPPOKOJE, CISLOPOKOJE, TYPSLUZBY, KODRASTRU, CENA, DIZ, "
+            "LOPTION, CENA1, CENA2, CENA3, CENA4, VATDPH, PROVIZE, PLATNY, KODSLUZ, CS_BEZDPH, "
+            "EXTRA_CODE, SKLADBA_PROC from CISSLUZ where CisloSluzby = ") +
+        m_inputs.feeServiceNumberTrimmed());
+    m_runner.ExecStatement(
+        QStringLiteral("update CISSLUZ set Cena = ") + m_inputs.priceSqlText() +
+        QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', LOption)) "
+                       "where CisloSluzby = -") +
+        m_inputs.feeServiceNumberTrimmed());
+    if (RepricesLiveService(o.cutOverDate, m_runner.now())) {
+        m_runner.ExecStatement(QStringLiteral("update CISSLUZ set Cena = ") +
+                               m_inputs.priceSqlText() +
+                               QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', "
+                                              "LOption)) where CisloSluzby = ") +
+                               m_inputs.feeServiceNumberTrimmed());
+        m_runner.WriteLog(QStringLiteral("KROK 2x         | zmena CISSLUZ"));
+    }
+    m_pump.pump();
+    m_ui.setProgressPosition(2);
+
+    m_runner.WriteLog(QStringLiteral("KROK 3         | "));
+    m_runner.WriteLog(QStringLiteral("KROK 3b        | "));
+    m_pump.pump();
+    m_ui.setProgressPosition(3);
+
+    m_runner.WriteLog(QStringLiteral("KROK 4         | "));
+    m_runner.WriteLog(QStringLiteral("KROK 4b         | "));
+    m_pump.pump();
+    m_ui.setProgressPosition(4);
+
+    m_runner.WriteLog(QStringLiteral("KROK 5         | "));
+    m_runner.WriteLog(QStringLiteral("KROK 5b        | "));
+    m_pump.pump();
+    m_ui.setProgressPosition(5);
+
+    // Step 6: install the two procedures.
+    m_runner.WriteLog(QStringLiteral("KROK 6         | "));
+    m_runner.ExecStatement(o.MemoREC_DIZ_DeleniPobytu.Text());
+    // Each install commits new metadata and is slow enough that the window
+    // should breathe in between.
+    m_pump.pump();
+    m_runner.ExecStatement(o.MemoREC_MG_Nastaveni.Text());
+    m_pump.pump();
+    m_ui.setProgressPosition(6);
+
+    m_runner.WriteLog(QStringLiteral("KROK 7         | "));
+    m_walk.SplitStaysAndAssignFees();
+    m_pump.pump();
+
+    // Step 8: the template row goes again.
+    m_runner.ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +
+                           m_inputs.feeServiceNumberTrimmed());
+    m_ui.setProgressPosition(8);
+    m_runner.WriteLog(QStringLiteral("KROK 8         | "));
+    m_pump.pump();
+
+    const int failed = m_runner.failedStatements();
+    if (failed > 0)
+        m_runner.WriteLog(QStringLiteral("CHYBNE PRIKAZY | %1").arg(failed));
+    m_runner.WriteLog(QStringLiteral("KONEC          | "));
+    m_ui.setIndicatorActive(false);
+    QStringList extra;
+    if (failed > 0)
+        extra << FailedStatementsNoticeLine(failed, QLatin1String(RunLogFileName));
+    showNotice(NoticeUpdateFinished, extra);
+    m_ui.setButtonCaptionColor(Button::Run, clBlack);
+    m_ui.setButtonCaptionColor(Button::Close, clRed);
+    m_ui.setButtonEnabled(Button::Run, true);
+    m_ui.setButtonEnabled(Button::Close, true);
+    m_outcome = failed > 0 ? RunOutcome::CompletedWithFailures : RunOutcome::Completed;
+}
+
+QDateTime CutOverDate()
+{
+    return QDateTime(QDate(2022, 1, 1), QTime(0, 0));
+}
+
+bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow)
+{
+    const QDateTime repricingMoment = Naive(cutOver).addSecs(-34560); // 0.4 day
+    return Naive(localNow) > repricingMoment;
+}
+
+int UnattendedExitStatus(RunOutcome outcome)
+{
+    switch (outcome) {
+    case RunOutcome::Completed:
+        return 0;
+    case RunOutcome::ValidationFailed:
+    case RunOutcome::StoppedBeforeChanges:
+        return 1;
+    case RunOutcome::CompletedWithFailures:
+        return 2;
+    case RunOutcome::NotRun:
+    case RunOutcome::Aborted:
+    case RunOutcome::Interrupted:
+    case RunOutcome::ConnectionLost:
+        break;
+    }
+    return 3;
+}

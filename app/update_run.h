@@ -1,0 +1,61 @@
+#pragma once
+
+#include "app/run_outcome.h"
+
+#include <QDateTime>
+#include <functional>
+
+class D08MainObjects;
+class InputValidation;
+class RunPump;
+class StatementRunner;
+class StayFeeWalk;
+class UpdateOperator;
+
+// The update run behind the run button: its steps in order, the buttons and
+// progress around them, the closing notice and how the run ended.
+class UpdateRun {
+public:
+    // Runs after the reminder and before the first change; false ends the
+    // run there as a failed validation does (the check has said why).
+    using BeforeChanges = std::function<bool()>;
+
+    UpdateRun(D08MainObjects &objects, UpdateOperator &ui, StatementRunner &runner,
+              InputValidation &inputs, StayFeeWalk &walk, RunPump &pump);
+
+    void setBeforeChanges(BeforeChanges check) { m_beforeChanges = std::move(check); }
+
+    // The whole update run. Errors other than engine errors propagate and
+    // leave the buttons disabled.
+    void AdvGlowButton1Click();
+
+    RunOutcome lastOutcome() const { return m_outcome; }
+
+private:
+    void runSteps();
+    void endAfterLostConnection();
+    void stopBeforeChanges(RunOutcome outcome);
+    void showNotice(int kind, const QStringList &extraLines = {});
+
+    D08MainObjects &o;
+    UpdateOperator &m_ui;
+    StatementRunner &m_runner;
+    InputValidation &m_inputs;
+    StayFeeWalk &m_walk;
+    RunPump &m_pump;
+    BeforeChanges m_beforeChanges;
+    RunOutcome m_outcome = RunOutcome::NotRun;
+};
+
+// 1 January 2022, 00:00: the day the new fee takes effect.
+QDateTime CutOverDate();
+
+// True when a run at localNow also re-prices the live fee service: strictly
+// after the cut-over date minus 0.4 day, by the local clock.
+bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow);
+
+// The exit status of an unattended run: 0 for a clean run, 1 when validation
+// failed (the database could not be reached included) or the check before the
+// first change stopped the run, 2 when the run completed with failed
+// statements, 3 when an error or a lost connection ended it.
+int UnattendedExitStatus(RunOutcome outcome);
