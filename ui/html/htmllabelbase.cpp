@@ -371,6 +371,7 @@ void HTMLLabelBase::TextChanged()
 void HTMLLabelBase::relayout()
 {
     m_hitLayoutValid = false;
+    m_lastProbe.valid = false;
     // Sizing the label to its text comes back here through the resize.
     if (!m_relayingOut) {
         m_relayingOut = true;
@@ -553,12 +554,18 @@ CanvasRect HTMLLabelBase::hitLayoutRect()
     return r;
 }
 
-bool HTMLLabelBase::HitTest(int x, int y, QString &anchor, CanvasRect *hoverRect)
+bool HTMLLabelBase::probe(int x, int y, HTMLRenderResult &result)
 {
+    // A press follows a move to the same point: the answer is the same as
+    // long as the layout and the stored hover rectangle are.
+    if (m_lastProbe.valid && m_lastProbe.at == QPoint(x, y) &&
+        m_lastProbe.hoverRectIn == m_hoverRect) {
+        result = m_lastProbe.result;
+        return m_lastProbe.over;
+    }
     const CanvasRect r = hitLayoutRect();
     PainterCanvas canvas;
     prepareMeasuring(canvas);
-
     HTMLRenderParams p = measuringParams();
     p.probeX = x;
     p.probeY = y;
@@ -566,9 +573,16 @@ bool HTMLLabelBase::HitTest(int x, int y, QString &anchor, CanvasRect *hoverRect
     p.hoverBackground = clNone;
     p.hoverTextColor = clNone;
     p.loadPictures = false;
-    HTMLRenderResult result;
     result.hoverRect = m_hoverRect;
     const bool over = PaintHTML(canvas, GetDisplayText(), r, p, result);
+    m_lastProbe = {true, QPoint(x, y), m_hoverRect, over, result};
+    return over;
+}
+
+bool HTMLLabelBase::HitTest(int x, int y, QString &anchor, CanvasRect *hoverRect)
+{
+    HTMLRenderResult result;
+    const bool over = probe(x, y, result);
     m_hoverAnchor = result.mouseAnchor;
     if (hoverRect)
         *hoverRect = result.hoverRect;

@@ -243,8 +243,19 @@ private:
     // for centred and bottom alignment. Kept until the layout changes.
     CanvasRect hitLayoutRect();
 
+    // Lays the text out with the probe at (x, y); see HitTest.
+    bool probe(int x, int y, HTMLRenderResult &result);
+
     QPointer<QWidget> m_followedParent;
     bool m_hitLayoutValid = false;
     CanvasRect m_hitLayout;
+    // The last probe and what it found, kept until the layout changes.
+    struct LastProbe {
+        bool valid = false;
+        QPoint at;
+        CanvasRect hoverRectIn;
+        bool over = false;
+        HTMLRenderResult result;
+    } m_lastProbe;
     bool m_relayingOut = false;
 };
