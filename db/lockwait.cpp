@@ -15,24 +15,14 @@ constexpr qint64 TimeoutToleranceMs = 1000;
 // The bound counts as reached this close to it.
 constexpr qint64 BoundToleranceMs = 250;
 
-// The connection's statements wait this long while the object lives.
-class SliceScope {
-public:
-    SliceScope(TDatabase &database, int seconds) : m_database(database)
-    {
-        Check(engine::setLockTimeout(database.Handle(), seconds));
-    }
-    ~SliceScope()
-    {
-        if (m_database.Handle())
-            engine::setLockTimeout(m_database.Handle(), 0);
-    }
-    SliceScope(const SliceScope &) = delete;
-    SliceScope &operator=(const SliceScope &) = delete;
-
-private:
-    TDatabase &m_database;
-};
+// The connection's statements wait this long for a locked row. The timeout
+// stays set after the statement: changing it ends the connection's open
+// transactions, which would cost every statement a commit. The statements
+// not sent through here only read, and reading waits for no lock.
+void UseSlice(TDatabase &database, int seconds)
+{
+    Check(engine::setLockTimeout(database.Handle(), seconds));
+}
 
 } // namespace
 
@@ -73,7 +63,7 @@ void TLockWait::run(const std::function<void()> &attempt)
         thisSlice.start();
         try {
             m_database.Open();
-            SliceScope scope(m_database, slice);
+            UseSlice(m_database, slice);
             attempt();
             ended();
             return;
