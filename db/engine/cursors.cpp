@@ -55,6 +55,25 @@ constexpr std::size_t ReadAheadBytes = 16u << 20;
 
 } // namespace
 
+CursorObject *newCursor(StatementObject *st)
+{
+    auto *c = new CursorObject;
+    c->statement = st;
+    for (int i = 0; i < st->out->sqld; ++i) {
+        const XSQLVAR &v = st->out->sqlvar[i];
+        FieldDesc f;
+        f.name = v.aliasname_length > 0 ? QByteArray(v.aliasname, v.aliasname_length)
+                                        : QByteArray(v.sqlname, v.sqlname_length);
+        f.type = fieldType(v, &f.fixedLength);
+        f.size = (f.type == FieldType::String) ? v.sqllen : 0;
+        f.scale = v.sqlscale < 0 ? -v.sqlscale : 0;
+        c->fields.push_back(f);
+    }
+    st->cursor = c;
+    state().cursors.insert(c);
+    return c;
+}
+
 void readAhead(CursorObject *c)
 {
     std::size_t bytes = 0;

@@ -69,6 +69,8 @@ Status writeBlob(StatementObject *st, const QByteArray &bytes, ISC_QUAD *id);
 
 // Fills the input XSQLDA from the parameter descriptors and buffer.
 Status bindParams(StatementObject *st);
+// A cursor over the statement's output, registered with it.
+CursorObject *newCursor(StatementObject *st);
 void readAhead(CursorObject *c);
 
 // ---------------------------------------------------------------- aliases

@@ -170,6 +170,71 @@ Status prepare(StatementHandle statement, const QByteArray &text)
     return status::Ok;
 }
 
+namespace {
+
+bool isSelect(const StatementObject *st)
+{
+    return st->type == isc_info_sql_stmt_select || st->type == isc_info_sql_stmt_select_for_upd;
+}
+
+Status startExecution(StatementObject *st, Transaction &t)
+{
+    st->transaction = &t;
+    const Status s = beginTransaction(st->database, t);
+    if (s != status::Ok)
+        return s;
+    const Status bound = bindParams(st);
+    if (bound != status::Ok)
+        undo(st->database, t);
+    return bound;
+}
+
+Status openServerCursor(StatementObject *st, XSQLDA *in, CursorHandle *cursor)
+{
+    DatabaseObject *db = st->database;
+    ISC_STATUS_ARRAY sv;
+    if (client::isc_dsql_execute.function(sv, &st->transaction->handle, &st->stmt, db->dialect, in))
+        return statementFailed(st, sv);
+    keepWarnings(sv, db);
+    if (!cursor) {
+        client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
+        const Status s = commitReading(db);
+        finishStatement(db);
+        return s;
+    }
+    CursorObject *c = newCursor(st);
+    ++db->serverCursors;
+    *cursor = c;
+    if (!st->uniDirectional && client::need(client::isc_dsql_fetch) == status::Ok)
+        readAhead(c);
+    return status::Ok;
+}
+
+Status runWithoutCursor(StatementObject *st, XSQLDA *in)
+{
+    DatabaseObject *db = st->database;
+    XSQLDA *out = st->out->sqld > 0 ? st->out.get() : nullptr;
+    ISC_STATUS_ARRAY sv;
+    const ISC_STATUS r =
+        st->type == isc_info_sql_stmt_exec_procedure
+            ? client::isc_dsql_execute2.function(sv, &db->work.handle, &st->stmt, db->dialect, in,
+                                                 out)
+            : client::isc_dsql_execute.function(sv, &db->work.handle, &st->stmt, db->dialect, in);
+    if (r)
+        return statementFailed(st, sv);
+    keepWarnings(sv, db);
+    // Asking costs a round trip: only the plain changes say how many rows
+    // they changed; a procedure's count is left unknown.
+    const bool counted = st->type == isc_info_sql_stmt_insert ||
+                         st->type == isc_info_sql_stmt_update ||
+                         st->type == isc_info_sql_stmt_delete;
+    st->rowsAffected = counted ? recordsChanged(st) : -1;
+    finishStatement(db);
+    return status::Ok;
+}
+
+} // namespace
+
 Status execute(StatementHandle statement, CursorHandle *cursor)
 {
     Lock lock(state().mutex);
@@ -193,67 +258,14 @@ Status execute(StatementHandle statement, CursorHandle *cursor)
     errors::clearWarnings();
     st->rowsAffected = -1;
     DatabaseObject *db = st->database;
-    const bool select =
-        st->type == isc_info_sql_stmt_select || st->type == isc_info_sql_stmt_select_for_upd;
-    st->transaction = select ? &db->reading : &db->work;
-    Status s = beginTransaction(db, *st->transaction);
+    const bool reading = isSelect(st);
+    const Status s = startExecution(st, reading ? db->reading : db->work);
     if (s != status::Ok)
         return s;
-    s = bindParams(st);
-    if (s != status::Ok) {
-        undo(db, *st->transaction);
-        return s;
-    }
     XSQLDA *in = st->in->sqld > 0 ? st->in.get() : nullptr;
-    ISC_STATUS_ARRAY sv;
-    if (select) {
-        if (client::isc_dsql_execute.function(sv, &st->transaction->handle, &st->stmt, db->dialect,
-                                              in))
-            return statementFailed(st, sv);
-        keepWarnings(sv, db);
-        if (cursor) {
-            auto *c = new CursorObject;
-            c->statement = st;
-            for (int i = 0; i < st->out->sqld; ++i) {
-                const XSQLVAR &v = st->out->sqlvar[i];
-                FieldDesc f;
-                f.name = v.aliasname_length > 0 ? QByteArray(v.aliasname, v.aliasname_length)
-                                                : QByteArray(v.sqlname, v.sqlname_length);
-                f.type = fieldType(v, &f.fixedLength);
-                f.size = (f.type == FieldType::String) ? v.sqllen : 0;
-                f.scale = v.sqlscale < 0 ? -v.sqlscale : 0;
-                c->fields.push_back(f);
-            }
-            st->cursor = c;
-            ++db->serverCursors;
-            state().cursors.insert(c);
-            *cursor = c;
-            if (!st->uniDirectional && client::need(client::isc_dsql_fetch) == status::Ok)
-                readAhead(c);
-            return status::Ok;
-        }
-        client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
-        s = commitReading(db);
-        finishStatement(db);
-        return s;
-    }
-    XSQLDA *out = st->out->sqld > 0 ? st->out.get() : nullptr;
-    const ISC_STATUS r =
-        st->type == isc_info_sql_stmt_exec_procedure
-            ? client::isc_dsql_execute2.function(sv, &db->work.handle, &st->stmt, db->dialect, in,
-                                                 out)
-            : client::isc_dsql_execute.function(sv, &db->work.handle, &st->stmt, db->dialect, in);
-    if (r)
-        return statementFailed(st, sv);
-    keepWarnings(sv, db);
-    // Asking costs a round trip: only the plain changes say how many rows
-    // they changed; a procedure's count is left unknown.
-    const bool counted = st->type == isc_info_sql_stmt_insert ||
-                         st->type == isc_info_sql_stmt_update ||
-                         st->type == isc_info_sql_stmt_delete;
-    st->rowsAffected = counted ? recordsChanged(st) : -1;
-    finishStatement(db);
-    return status::Ok;
+    if (reading)
+        return openServerCursor(st, in, cursor);
+    return runWithoutCursor(st, in);
 }
 
 Status rowsAffected(StatementHandle statement, std::int64_t *count)

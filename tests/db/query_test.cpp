@@ -542,3 +542,31 @@ TEST_F(EmbeddedDatabase, ParametersOfEveryKindReachTheirColumns)
     }
     regional::resetToSystem();
 }
+
+// A caller that reads only the first row of a procedure that fails later must
+// hear of the failure: reading ahead met it, and the work was undone.
+TEST_F(EmbeddedDatabase, AFailureBeyondTheRowsReadShowsAtTheClose)
+{
+    TDatabase db;
+    setUpMain(db);
+    exec(QStringLiteral("create procedure P_ONE_THEN_REFUSE returns (N integer) as begin\r\n"
+                        "  insert into RES (ID) values (1);\r\n"
+                        "  N = 1; suspend;\r\n"
+                        "  insert into RES (ID) values (2);\r\n"
+                        "  exception E_REFUSED;\r\n"
+                        "end"));
+    TQuery q;
+    q.setDatabaseName(QStringLiteral("_Main"));
+    q.SQL().setText(QStringLiteral("select N from P_ONE_THEN_REFUSE"));
+    q.Open();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+    try {
+        q.Close();
+        FAIL() << "the failure after the first row was not reported";
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
+            << e.Message().toStdString();
+    }
+    EXPECT_FALSE(q.Active());
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
+}
