@@ -315,7 +315,11 @@ void TQuery::prepareStatement(bool forCursor)
     try {
         if (forCursor)
             Check(engine::setProperty(statement, engine::prop::StatementLiveResult, m_requestLive));
-        Check(engine::prepare(statement, m_database->encode(m_text)));
+        const QByteArray text = m_database->encode(m_text);
+        if (m_knownResult && m_params.Count() == 0)
+            Check(engine::prepareDirect(statement, text, *m_knownResult));
+        else
+            Check(engine::prepare(statement, text));
         if (forCursor)
             Check(engine::setProperty(statement, engine::prop::StatementUniDirectional,
                                       m_uniDirectional));

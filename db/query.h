@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class TDatabase;
@@ -52,6 +53,15 @@ public:
     void setUniDirectional(bool value);
     bool RequestLive() const { return m_requestLive; }
     void setRequestLive(bool value);
+
+    // What the statement gives, vouched for by the caller: no rows (ExecSQL)
+    // or one row of these columns (Open). It is then sent without a prepare
+    // of its own, which saves a round trip; the engine falls back to one when
+    // the server's answer does not fit. Only for a text without parameters.
+    void setKnownResult(std::optional<std::vector<engine::FieldDesc>> columns)
+    {
+        m_knownResult = std::move(columns);
+    }
 
     // Runs a statement that returns no rows.
     void ExecSQL();
@@ -109,6 +119,7 @@ private:
     bool m_paramCheck = true;
     bool m_uniDirectional = false;
     bool m_requestLive = false;
+    std::optional<std::vector<engine::FieldDesc>> m_knownResult;
     bool m_loading = false;
     bool m_eof = true;
     bool m_bof = true;

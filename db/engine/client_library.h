@@ -57,6 +57,8 @@ void forgetEntries();
     X(isc_dsql_describe_bind)                                                                      \
     X(isc_dsql_execute)                                                                            \
     X(isc_dsql_execute2)                                                                           \
+    X(isc_dsql_execute_immediate)                                                                  \
+    X(isc_dsql_exec_immed2)                                                                        \
     X(isc_dsql_fetch)                                                                              \
     X(isc_dsql_sql_info)                                                                           \
     X(isc_open_blob2)                                                                              \

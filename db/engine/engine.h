@@ -168,6 +168,14 @@ Status setProperty(StatementHandle statement, std::uint32_t property, bool value
 // Statements and cursors.
 Status allocStatement(DatabaseHandle database, StatementHandle *statement);
 Status prepare(StatementHandle statement, const QByteArray &text);
+// Takes a statement without asking the server what it is, which saves that
+// round trip; the caller vouches for it. It takes no parameters, and gives
+// no rows (its execution then gives no row count) or, with fields given, one
+// row of those types (Integer, SmallInt, LargeInt or Float): it runs with its
+// row in one call and its work is committed with the row. A statement that
+// gives no row or more than one is undone and read as a prepared cursor.
+Status prepareDirect(StatementHandle statement, const QByteArray &text,
+                     const std::vector<FieldDesc> &fields);
 Status setParams(StatementHandle statement, const std::vector<ParamDesc> &params,
                  const QByteArray &buffer);
 // Runs the statement. With cursor given, a statement that returns rows leaves a

@@ -116,6 +116,9 @@ struct StatementObject {
     int type = 0;
     bool prepared = false;
     bool uniDirectional = false;
+    // Taken without asking the server: the text is sent as it runs.
+    bool direct = false;
+    QByteArray text;
     std::int64_t rowsAffected = -1;
     bool paramsSet = false;
     std::vector<ParamDesc> params;

@@ -1,6 +1,10 @@
 #include "db/engine/engine_internal.h"
 #include "db/engine/error_stack.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
 namespace engine {
 
 namespace {
@@ -120,25 +124,16 @@ Status setProperty(StatementHandle statement, std::uint32_t property, bool value
     return status::InvalidParameter;
 }
 
-Status prepare(StatementHandle statement, const QByteArray &text)
+namespace {
+
+// Asks the server what the statement is: its kind, its columns and its
+// parameters.
+Status prepareOnServer(StatementObject *st, const QByteArray &text)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validStatement(statement))
-        return invalid("statement");
-    StatementObject *st = statement;
-    if (st->cursor) {
-        errors::add(status::InvalidParameter, 0, "The statement has an open cursor.");
-        return status::InvalidParameter;
-    }
     NEED(isc_dsql_prepare);
     NEED(isc_dsql_describe);
     NEED(isc_dsql_describe_bind);
     DatabaseObject *db = st->database;
-    st->prepared = false;
-    st->paramsSet = false;
-    st->params.clear();
-    st->rowsAffected = -1;
     const Status s = beginTransaction(db, db->work);
     if (s != status::Ok)
         return s;
@@ -166,6 +161,92 @@ Status prepare(StatementHandle statement, const QByteArray &text)
             return callFailed(db, sv, Call::Request);
     }
     st->type = statementType(st);
+    st->direct = false;
+    st->prepared = true;
+    return status::Ok;
+}
+
+// Starts taking a new text: whatever the last one left is forgotten.
+Status startPrepare(StatementObject *st)
+{
+    if (st->cursor) {
+        errors::add(status::InvalidParameter, 0, "The statement has an open cursor.");
+        return status::InvalidParameter;
+    }
+    st->prepared = false;
+    st->direct = false;
+    st->text.clear();
+    st->paramsSet = false;
+    st->params.clear();
+    st->rowsAffected = -1;
+    return status::Ok;
+}
+
+// The columns a caller can vouch for, as the server is to send them.
+struct DirectColumn {
+    FieldType type;
+    short sqltype;
+    short length;
+};
+constexpr DirectColumn DirectColumns[] = {
+    {FieldType::SmallInt, SQL_SHORT, 2},
+    {FieldType::Integer, SQL_LONG, 4},
+    {FieldType::LargeInt, SQL_INT64, 8},
+    {FieldType::Float, SQL_DOUBLE, 8},
+};
+
+bool describeColumn(const FieldDesc &f, XSQLVAR *v)
+{
+    const auto *column = std::find_if(std::begin(DirectColumns), std::end(DirectColumns),
+                                      [&](const DirectColumn &c) { return c.type == f.type; });
+    if (column == std::end(DirectColumns))
+        return false;
+    v->sqltype = column->sqltype;
+    v->sqllen = column->length;
+    v->sqlscale = 0;
+    const QByteArray name = f.name.left(int(sizeof v->sqlname));
+    std::memcpy(v->sqlname, name.constData(), std::size_t(name.size()));
+    v->sqlname_length = ISC_SHORT(name.size());
+    return true;
+}
+
+} // namespace
+
+Status prepare(StatementHandle statement, const QByteArray &text)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (!validStatement(statement))
+        return invalid("statement");
+    const Status s = startPrepare(statement);
+    return s != status::Ok ? s : prepareOnServer(statement, text);
+}
+
+Status prepareDirect(StatementHandle statement, const QByteArray &text,
+                     const std::vector<FieldDesc> &fields)
+{
+    Lock lock(state().mutex);
+    errors::clear();
+    if (!validStatement(statement))
+        return invalid("statement");
+    StatementObject *st = statement;
+    const Status s = startPrepare(st);
+    if (s != status::Ok)
+        return s;
+    st->out.resize(int(fields.size()));
+    st->out->sqld = ISC_SHORT(fields.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!describeColumn(fields[i], &st->out->sqlvar[i])) {
+            errors::add(status::NotSupported, 0,
+                        "A column of this type cannot be read without a prepare.");
+            return status::NotSupported;
+        }
+    }
+    st->out.allocate();
+    st->in.resize(1);
+    st->type = fields.empty() ? isc_info_sql_stmt_exec_procedure : isc_info_sql_stmt_select;
+    st->text = text;
+    st->direct = true;
     st->prepared = true;
     return status::Ok;
 }
@@ -208,6 +289,78 @@ Status openServerCursor(StatementObject *st, XSQLDA *in, CursorHandle *cursor)
     if (!st->uniDirectional && client::need(client::isc_dsql_fetch) == status::Ok)
         readAhead(c);
     return status::Ok;
+}
+
+unsigned short textLength(const QByteArray &text)
+{
+    // 0: read up to the terminating NUL
+    return static_cast<unsigned short>(text.size() <= 65535 ? text.size() : 0);
+}
+
+Status runDirectWithoutRows(StatementObject *st)
+{
+    DatabaseObject *db = st->database;
+    ISC_STATUS_ARRAY sv;
+    if (client::isc_dsql_execute_immediate.function(sv, &db->db, &db->work.handle,
+                                                    textLength(st->text), st->text.constData(),
+                                                    db->dialect, nullptr))
+        return statementFailed(st, sv);
+    keepWarnings(sv, db);
+    finishStatement(db);
+    return status::Ok;
+}
+
+// The row came with the execution; its work is committed now, and a refusal
+// is told at the close as a cursor's would be.
+Status keepDirectRow(StatementObject *st, CursorHandle *cursor)
+{
+    DatabaseObject *db = st->database;
+    std::vector<FieldValue> row;
+    Status s = decodeRow(st, &row);
+    if (s != status::Ok) {
+        undo(db, db->reading);
+        return s;
+    }
+    s = commitReading(db);
+    if (!cursor) {
+        finishStatement(db);
+        return s;
+    }
+    CursorObject *c = newCursor(st);
+    c->serverOpen = false;
+    c->serverEnd = true;
+    c->committed = true;
+    c->commitStatus = s;
+    c->commitEntries = errors::entries();
+    errors::clear();
+    c->rows.push_back(std::move(row));
+    *cursor = c;
+    finishStatement(db);
+    return status::Ok;
+}
+
+// The statement runs in the cursors' transaction and sends its one row back
+// with the execution. Without a row, or with more than one, the server stops
+// with an error and the work is undone; the statement is then prepared and
+// read as a cursor, so that it runs once after all.
+Status runDirectWithRow(StatementObject *st, CursorHandle *cursor)
+{
+    DatabaseObject *db = st->database;
+    ISC_STATUS_ARRAY sv;
+    if (!client::isc_dsql_exec_immed2.function(sv, &db->db, &db->reading.handle,
+                                               textLength(st->text), st->text.constData(),
+                                               db->dialect, nullptr, st->out.get())) {
+        keepWarnings(sv, db);
+        return keepDirectRow(st, cursor);
+    }
+    if (sv[1] != isc_sing_select_err && sv[1] != isc_stream_eof)
+        return statementFailed(st, sv);
+    undo(db, db->reading);
+    errors::clear();
+    Status s = prepareOnServer(st, st->text);
+    if (s == status::Ok)
+        s = startExecution(st, db->reading);
+    return s != status::Ok ? s : openServerCursor(st, nullptr, cursor);
 }
 
 Status runWithoutCursor(StatementObject *st, XSQLDA *in)
@@ -255,6 +408,10 @@ Status execute(StatementHandle statement, CursorHandle *cursor)
     NEED(isc_dsql_execute);
     NEED(isc_dsql_execute2);
     NEED(isc_dsql_free_statement);
+    if (st->direct) {
+        NEED(isc_dsql_execute_immediate);
+        NEED(isc_dsql_exec_immed2);
+    }
     errors::clearWarnings();
     st->rowsAffected = -1;
     DatabaseObject *db = st->database;
@@ -262,6 +419,8 @@ Status execute(StatementHandle statement, CursorHandle *cursor)
     const Status s = startExecution(st, reading ? db->reading : db->work);
     if (s != status::Ok)
         return s;
+    if (st->direct)
+        return reading ? runDirectWithRow(st, cursor) : runDirectWithoutRows(st);
     XSQLDA *in = st->in->sqld > 0 ? st->in.get() : nullptr;
     if (reading)
         return openServerCursor(st, in, cursor);

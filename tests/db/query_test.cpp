@@ -570,3 +570,115 @@ TEST_F(EmbeddedDatabase, AFailureBeyondTheRowsReadShowsAtTheClose)
     EXPECT_FALSE(q.Active());
     EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
 }
+
+namespace {
+
+std::vector<engine::FieldDesc> oneInteger()
+{
+    engine::FieldDesc n;
+    n.name = "N";
+    n.type = engine::FieldType::Integer;
+    return {n};
+}
+
+} // namespace
+
+// A statement sent without a prepare, its result vouched for, leaves the same
+// rows and work as a prepared one, also when the vouched-for single row is
+// none or several: the server's refusal undoes it, and the statement is read
+// as a prepared cursor, once.
+TEST_F(EmbeddedDatabase, AStatementSentUnpreparedRunsOnceWhateverItGives)
+{
+    TDatabase db;
+    setUpMain(db);
+    exec(QStringLiteral("create procedure P_ROWS (ICount integer) returns (N integer) as begin\r\n"
+                        "  insert into RES (ID) values (-1);\r\n"
+                        "  N = 0;\r\n"
+                        "  while (N < ICount) do begin\r\n"
+                        "    N = N + 1;\r\n"
+                        "    insert into RES (ID) values (:N);\r\n"
+                        "    suspend;\r\n"
+                        "  end\r\n"
+                        "end"));
+    TDatabase second;
+    second.setDatabaseName(QStringLiteral("Second"));
+    second.setAliasName(QStringLiteral("KVT"));
+    for (const int rows : {1, 0, 2, 5}) {
+        SCOPED_TRACE(rows);
+        exec(QStringLiteral("delete from RES"));
+        TQuery q;
+        q.setDatabaseName(QStringLiteral("_Main"));
+        q.SQL().setText(QStringLiteral("select N from P_ROWS(%1)").arg(rows));
+        q.setKnownResult(oneInteger());
+        q.Open();
+        EXPECT_EQ(q.Eof(), rows == 0);
+        if (rows > 0) {
+            EXPECT_EQ(q.FieldByName(QStringLiteral("N")).AsString(), QStringLiteral("1"));
+        }
+        q.Close();
+        // Committed, and once: the procedure's first insert and one a row.
+        EXPECT_EQ(value(QStringLiteral("select count(*) from RES"), QStringLiteral("Second")),
+                  QString::number(rows + 1));
+    }
+
+    // Without rows: the procedure's work takes effect at once.
+    exec(QStringLiteral("delete from RES"));
+    TQuery call;
+    call.setDatabaseName(QStringLiteral("_Main"));
+    call.SQL().setText(QStringLiteral("execute procedure P_ROWS(0)"));
+    call.setKnownResult(std::vector<engine::FieldDesc>{});
+    call.ExecSQL();
+    EXPECT_EQ(call.RowsAffected(), -1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from RES"), QStringLiteral("Second")),
+              QStringLiteral("1"));
+}
+
+TEST_F(EmbeddedDatabase, AStatementSentUnpreparedFailsAsAPreparedOneDoes)
+{
+    TDatabase db;
+    setUpMain(db);
+    exec(QStringLiteral("create procedure P_ONE_THEN_REFUSE returns (N integer) as begin\r\n"
+                        "  insert into RES (ID) values (1);\r\n"
+                        "  N = 1; suspend;\r\n"
+                        "  exception E_REFUSED;\r\n"
+                        "end"));
+    exec(QStringLiteral("create procedure P_REFUSE (IId integer) as begin\r\n"
+                        "  insert into RES (ID) values (:IId);\r\n"
+                        "  exception E_REFUSED;\r\n"
+                        "end"));
+    struct Case {
+        const char *sql;
+        bool rows;
+    } cases[] = {
+        {"select N from P_ONE_THEN_REFUSE", true},
+        {"execute procedure P_REFUSE(7)", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sql);
+        TQuery q;
+        q.setDatabaseName(QStringLiteral("_Main"));
+        q.SQL().setText(QLatin1String(c.sql));
+        q.setKnownResult(c.rows ? oneInteger() : std::vector<engine::FieldDesc>{});
+        try {
+            if (c.rows)
+                q.Open();
+            else
+                q.ExecSQL();
+            FAIL() << "the failure was not reported";
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerException);
+            EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
+                << e.Message().toStdString();
+        }
+        EXPECT_FALSE(q.Active());
+        EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
+    }
+
+    // A text the server does not understand is refused with its reason.
+    TQuery bad;
+    bad.setDatabaseName(QStringLiteral("_Main"));
+    bad.SQL().setText(QStringLiteral("execute procedure NO_SUCH_PROCEDURE(1)"));
+    bad.setKnownResult(std::vector<engine::FieldDesc>{});
+    EXPECT_THROW(bad.ExecSQL(), EDBEngineError);
+    EXPECT_TRUE(db.Connected());
+}
