@@ -107,22 +107,24 @@ bool StatementRunner::sendLogged(const QString &label, const QString &statement,
     }
 }
 
-bool StatementRunner::ExecStatement(const QString &statement)
+bool StatementRunner::ExecStatement(const QString &statement, std::optional<KnownResult> known)
 {
     return sendLogged(QStringLiteral("EXEC SQL       | "), statement, [&] {
         m_lockWait.run([&] {
             m_query.setSQL(statement);
+            m_query.setKnownResult(known);
             m_query.ExecSQL();
         });
     });
 }
 
-QString StatementRunner::SelectValue(const QString &query)
+QString StatementRunner::SelectValue(const QString &query, std::optional<KnownResult> known)
 {
     QString value;
     const bool sent = sendLogged(QStringLiteral("SELECT SQL     | "), query, [&] {
         m_lockWait.run([&] {
             m_query.setSQL(query);
+            m_query.setKnownResult(known);
             m_query.Open();
             value.clear();
             if (!m_query.Eof() && m_query.FieldCount() > 0)

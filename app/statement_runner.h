@@ -2,11 +2,14 @@
 
 #include "app/lockwait_report.h"
 #include "app/runlog.h"
+#include "db/engine/engine.h"
 #include "db/lockwait.h"
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <vector>
 
 class ConnectionKeeper;
 class EDBEngineError;
@@ -37,13 +40,17 @@ public:
     // written (the entry is then lost; the first loss is told on standard
     // error).
     bool WriteLog(const QString &message);
+    // What a statement is known to give, no rows or one row of these columns:
+    // such a statement goes to the server without a prepare of its own.
+    using KnownResult = std::vector<engine::FieldDesc>;
+
     // Logs and executes one statement. An engine error is logged with its
     // reason and gives false; other errors propagate.
-    bool ExecStatement(const QString &statement);
+    bool ExecStatement(const QString &statement, std::optional<KnownResult> known = {});
     // Logs and opens one query and gives the first column of its first row as
     // text (empty without a row or for null), or "~FAIL~" after an engine
     // error.
-    QString SelectValue(const QString &query);
+    QString SelectValue(const QString &query, std::optional<KnownResult> known = {});
 
     // Statements and queries that failed since the last reset.
     int failedStatements() const { return m_failedStatements; }

@@ -10,6 +10,21 @@
 #include "app/statement_runner.h"
 #include "platform/regional.h"
 
+namespace {
+
+// The row calls go to procedures the program installs itself, so what they
+// give is known: the split returns nothing, the fee call one row with the
+// new line's number. They are sent without a prepare of their own.
+StatementRunner::KnownResult FeeCallResult()
+{
+    engine::FieldDesc oid;
+    oid.name = "OID";
+    oid.type = engine::FieldType::Integer;
+    return {oid};
+}
+
+} // namespace
+
 StayFeeWalk::StayFeeWalk(D08MainObjects &objects, UpdateOperator &ui, StatementRunner &runner,
                          const InputValidation &inputs, ConnectionKeeper &keeper, RunPump &pump)
     : o(objects), m_ui(ui), m_runner(runner), m_inputs(inputs), m_keeper(keeper), m_pump(pump)
@@ -46,8 +61,9 @@ void StayFeeWalk::SplitStaysAndAssignFees()
             [&](const QString &group) {
                 m_runner.WriteLog(rowLabel + group);
                 m_runner.ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") +
-                                       group + QStringLiteral(",\"") + dateText +
-                                       QStringLiteral("\")"));
+                                           group + QStringLiteral(",\"") + dateText +
+                                           QStringLiteral("\")"),
+                                       StatementRunner::KnownResult{});
             },
             afterRow(1));
     m_ui.setProgressPosition(7);
@@ -62,8 +78,9 @@ void StayFeeWalk::SplitStaysAndAssignFees()
             [&](const QString &reservation) {
                 m_runner.WriteLog(rowLabel + reservation);
                 m_runner.SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") +
-                                     reservation + QStringLiteral(", ") +
-                                     m_inputs.feeServiceNumberTyped() + QStringLiteral(", 1)"));
+                                         reservation + QStringLiteral(", ") +
+                                         m_inputs.feeServiceNumberTyped() + QStringLiteral(", 1)"),
+                                     FeeCallResult());
             },
             afterRow(2));
 }
