@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QString>
 #include <optional>
+#include <utility>
 #include <variant>
 #include <vector>
 

@@ -94,8 +94,8 @@ public:
 
     // Whether (x, y) in client coordinates lies on an anchor, and its value.
     // Also records the hover anchor and gives the part of the anchor to repaint.
-    // Answered from the anchors the last layout recorded; the text is laid
-    // out again only after a change.
+    // The answer comes from the anchor map of the last layout: the text is
+    // laid out again only after something it depends on changed.
     bool HitTest(int x, int y, QString &anchor, CanvasRect *hoverRect = nullptr);
     // What HitTest finds at (x, y) given the hover rectangle it starts from,
     // and what a layout with the probe at (x, y) finds; the two agree.
@@ -266,7 +266,8 @@ private:
     // pass over a line adds, so points there have a map of their own.
     AnchorMap m_anchorMap;
     AnchorMap m_anchorMapAbove;
-    // The last probe and what it found, kept until the layout changes.
+    // The last point the maps could not answer and what its layout found,
+    // kept until the layout changes.
     struct LastProbe {
         bool valid = false;
         QPoint at;
