@@ -2,6 +2,7 @@
 // small image with pictures at hand. The first two bytes choose the inputs.
 #include "platform/canvaspainter.h"
 #include "platform/fonts.h"
+#include "ui/html/anchormap.h"
 #include "ui/html/htmlengine.h"
 #include "ui/html/htmlmarkup.h"
 
@@ -10,11 +11,36 @@
 #include <QPainter>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 namespace {
 
 TPictureContainer *g_container = nullptr;
 ImageList *g_images = nullptr;
+
+// The anchor map a measuring layout records answers a point as a layout with
+// the probe there does; a probe above the text has a map of its own.
+void checkAnchorMap(Canvas &canvas, const QString &text, const CanvasRect &rect, HTMLRenderParams p,
+                    int x, int y)
+{
+    AnchorMap map;
+    HTMLRenderParams recording = p;
+    recording.probeX = -(1 << 24);
+    recording.probeY = y < rect.top ? recording.probeX : rect.top;
+    recording.anchorMap = &map;
+    HTMLRenderResult ignored;
+    RenderHTMLText(canvas, text, rect, recording, ignored);
+    const std::optional<HTMLHitAnswer> answer = map.answer(x, y, {});
+    if (!answer)
+        return;
+    p.probeX = x;
+    p.probeY = y;
+    HTMLRenderResult probed;
+    const bool over = RenderHTMLText(canvas, text, rect, p, probed);
+    if (answer->over != over || answer->anchorValue != probed.anchorValue ||
+        answer->mouseAnchor != probed.mouseAnchor || answer->hoverRect != probed.hoverRect)
+        std::abort();
+}
 
 } // namespace
 
@@ -70,6 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     canvas.setBrushColor(clBtnFace);
     HTMLRenderResult result;
     RenderHTMLText(canvas, text, {2, 2, 2 + width, 88}, p, result);
+    if (p.measureOnly) {
+        checkAnchorMap(canvas, text, {2, 2, 2 + width, 88}, p, p.probeX, p.probeY);
+        checkAnchorMap(canvas, text, {2, 2, 2 + width, 88}, p, 2 + width * (options & 7) / 7,
+                       int(options % 23) - 2);
+    }
     painter.end();
 
     StripHTMLTags(text);

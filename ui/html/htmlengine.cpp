@@ -1,10 +1,12 @@
 #include "ui/html/htmlengine.h"
 
+#include "ui/html/anchormap.h"
 #include "ui/html/htmlbreak.h"
 #include "ui/html/htmlmarkup.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -48,6 +50,9 @@ private:
     void applyFont() { canvas.setFont(state.font); }
 
     void textRun();
+    // What a hit test needs of an anchor's run or picture, for the anchor map.
+    void recordRun(int runWidth);
+    void recordPicture(int width, int height);
     void drawRun(const QString &run);
     void applyTag();
     void zigzag(int from, int to);
@@ -121,6 +126,8 @@ QString LinePass::run()
 {
     line.textHit = false;
     line.pictureHit = false;
+    if (params.anchorMap)
+        params.anchorMap->passStarted();
     line.width = 0;
     // A SUB or SUP left open ends with its line.
     state.subscript = false;
@@ -187,6 +194,7 @@ void LinePass::textRun()
         runWidth = r.width();
         line.width = sat(static_cast<long long>(line.width) + runWidth);
         if (state.inAnchor) {
+            recordRun(runWidth);
             const long long x = static_cast<long long>(params.probeX) - lineRect.left;
             if (x >= static_cast<long long>(line.width) - runWidth && x <= line.width) {
                 line.textHit = true;
@@ -219,6 +227,24 @@ void LinePass::textRun()
     pos += n;
     trailingSpace =
         run.endsWith(QLatin1Char(' ')) && !replaced ? canvas.textWidth(QStringLiteral(" ")) : 0;
+}
+
+void LinePass::recordRun(int runWidth)
+{
+    if (!params.anchorMap)
+        return;
+    const long long right = static_cast<long long>(lineRect.left) + line.width;
+    params.anchorMap->anchorRun({right - runWidth, right, lineRect.top, state.anchorValue});
+}
+
+void LinePass::recordPicture(int width, int height)
+{
+    if (!params.anchorMap)
+        return;
+    const long long left = static_cast<long long>(lineRect.left) + line.width;
+    const long long top = lineRect.top;
+    params.anchorMap->anchorPicture(
+        {left, left + width, top, top + height, state.anchorValue, state.imageCounter});
 }
 
 void LinePass::drawRun(const QString &run)
@@ -513,6 +539,8 @@ void LinePass::openAnchor(QStringView tag)
     state.anchorValue = q2 < 0 ? QString() : attributes.mid(q1 + 1, q2 - q1 - 1).toString();
     ctx.anchorStartWidth = line.width;
     ctx.anchorStartTop = lineRect.top;
+    if (params.anchorMap)
+        params.anchorMap->anchorOpened(line.width, lineRect.top);
 }
 
 void LinePass::closeAnchor(QStringView)
@@ -525,6 +553,9 @@ void LinePass::closeAnchor(QStringView)
     state.font.color = ctx.baseFont.color;
     applyFont();
     state.inAnchor = false;
+    if (params.anchorMap)
+        params.anchorMap->anchorClosed(
+            {lineRect.left, lineRect.top, lineRect.bottom, line.width, state.anchorCounter});
     if (ctx.pointerInAnchor) {
         if (ctx.anchorStartTop != lineRect.top) {
             ctx.anchorStartWidth = 0;
@@ -794,7 +825,10 @@ void LinePass::image(QStringView tag)
     const int layoutWidth = scaleToCanvas(width, ppi);
     const int layoutHeight = scaleToCanvas(height, ppi);
 
+    if (hasAlt && params.anchorMap)
+        params.anchorMap->hoverPicture(state.imageCounter);
     if (state.inAnchor) {
+        recordPicture(layoutWidth, layoutHeight);
         const long long x = static_cast<long long>(params.probeX) - lineRect.left;
         const long long y = params.probeY;
         if (x > line.width && x < static_cast<long long>(line.width) + layoutWidth &&
@@ -962,6 +996,10 @@ private:
         drawLine(line, markup, drawRect);
 
         const bool hit = probeOnLine(line, drawRect);
+        if (m_params.anchorMap) {
+            const auto [top, bottom] = probeBand(line, drawRect);
+            m_params.anchorMap->lineEnded(top, bottom);
+        }
         m_ctx.carriedOffset = line.offsetValue;
         const long long advance = lineAdvance(line);
         m_lineRect.top = sat(m_lineRect.top + advance);
@@ -1035,9 +1073,17 @@ private:
             return true;
         if (!line.textHit)
             return false;
+        const auto [top, bottom] = probeBand(line, drawRect);
+        return m_params.probeY > top && m_params.probeY < bottom;
+    }
+
+    // Where on a line a probe over an anchor's text counts, both ends left out.
+    std::pair<long long, long long> probeBand(const HTMLLine &line,
+                                              const CanvasRect &drawRect) const
+    {
         const long long h = m_canvas.textHeight(kGh);
         const long long bottom = static_cast<long long>(drawRect.bottom) - line.imageRaise;
-        return m_params.probeY > bottom - h && m_params.probeY < bottom;
+        return {bottom - h, bottom};
     }
 
     void finish()

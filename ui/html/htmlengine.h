@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class AnchorMap;
+
 // Layout and drawing of Mini-HTML texts. The engine keeps nothing between
 // calls except what its caller passes in (picture cache, hover anchor).
 
@@ -32,6 +34,9 @@ struct HTMLRenderParams {
     // false they are left out (a label reads them when its layout changes,
     // not while painting).
     bool loadPictures = true;
+    // When set, the layout records its anchors' geometry there for later
+    // hit tests (see AnchorMap).
+    AnchorMap *anchorMap = nullptr;
 };
 
 struct HTMLRenderResult {

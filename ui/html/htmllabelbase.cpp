@@ -370,8 +370,7 @@ void HTMLLabelBase::TextChanged()
 
 void HTMLLabelBase::relayout()
 {
-    m_hitLayoutValid = false;
-    m_lastProbe.valid = false;
+    forgetHitLayout();
     // Sizing the label to its text comes back here through the resize.
     if (!m_relayingOut) {
         m_relayingOut = true;
@@ -534,6 +533,9 @@ CanvasRect HTMLLabelBase::paintFrame(Canvas &canvas)
 
 CanvasRect HTMLLabelBase::hitLayoutRect()
 {
+    // A hidden label is told of a new size only when it is shown.
+    if (m_hitLayoutSize != size())
+        forgetHitLayout();
     if (m_hitLayoutValid)
         return m_hitLayout;
     CanvasRect r = hitTestArea();
@@ -554,18 +556,17 @@ CanvasRect HTMLLabelBase::hitLayoutRect()
     return r;
 }
 
-bool HTMLLabelBase::probe(int x, int y, HTMLRenderResult &result)
+void HTMLLabelBase::forgetHitLayout()
 {
-    // A press follows a move to the same point: the answer is the same as
-    // long as the layout and the stored hover rectangle are.
-    if (m_lastProbe.valid && m_lastProbe.at == QPoint(x, y) &&
-        m_lastProbe.hoverRectIn == m_hoverRect) {
-        result = m_lastProbe.result;
-        return m_lastProbe.over;
-    }
-    const CanvasRect r = hitLayoutRect();
-    PainterCanvas canvas;
-    prepareMeasuring(canvas);
+    m_hitLayoutValid = false;
+    m_hitLayoutSize = size();
+    m_anchorMap.clear();
+    m_anchorMapAbove.clear();
+    m_lastProbe.valid = false;
+}
+
+HTMLRenderParams HTMLLabelBase::hitParams(int x, int y) const
+{
     HTMLRenderParams p = measuringParams();
     p.probeX = x;
     p.probeY = y;
@@ -573,26 +574,66 @@ bool HTMLLabelBase::probe(int x, int y, HTMLRenderResult &result)
     p.hoverBackground = clNone;
     p.hoverTextColor = clNone;
     p.loadPictures = false;
-    result.hoverRect = m_hoverRect;
-    const bool over = PaintHTML(canvas, GetDisplayText(), r, p, result);
-    m_lastProbe = {true, QPoint(x, y), m_hoverRect, over, result};
-    return over;
+    return p;
+}
+
+const AnchorMap &HTMLLabelBase::anchorMapFor(int y)
+{
+    const int top = hitLayoutRect().top;
+    AnchorMap &map = y < top ? m_anchorMapAbove : m_anchorMap;
+    if (!map.isRecorded())
+        recordAnchors(map, y < top ? kFarAway : top);
+    return map;
+}
+
+// The probe stays far left of the text, where no run or picture can be hit.
+void HTMLLabelBase::recordAnchors(AnchorMap &map, int probeY)
+{
+    PainterCanvas canvas;
+    prepareMeasuring(canvas);
+    HTMLRenderParams p = hitParams(kFarAway, probeY);
+    map.clear();
+    p.anchorMap = &map;
+    HTMLRenderResult result;
+    PaintHTML(canvas, GetDisplayText(), hitLayoutRect(), p, result);
+    map.setRecorded();
+}
+
+HTMLHitAnswer HTMLLabelBase::hitAnswer(int x, int y, const CanvasRect &hoverRect)
+{
+    if (const auto answer = anchorMapFor(y).answer(x, y, hoverRect))
+        return *answer;
+    // A hover picture under the point changes the layout: only laying it
+    // out tells. A press follows a move to the same point.
+    if (!m_lastProbe.valid || m_lastProbe.at != QPoint(x, y) ||
+        m_lastProbe.hoverRectIn != hoverRect)
+        m_lastProbe = {true, QPoint(x, y), hoverRect, probeAnswer(x, y, hoverRect)};
+    return m_lastProbe.answer;
+}
+
+HTMLHitAnswer HTMLLabelBase::probeAnswer(int x, int y, const CanvasRect &hoverRect)
+{
+    const CanvasRect r = hitLayoutRect();
+    PainterCanvas canvas;
+    prepareMeasuring(canvas);
+    HTMLRenderResult result;
+    result.hoverRect = hoverRect;
+    HTMLHitAnswer answer;
+    answer.over = PaintHTML(canvas, GetDisplayText(), r, hitParams(x, y), result);
+    answer.anchorValue = result.anchorValue;
+    answer.mouseAnchor = result.mouseAnchor;
+    answer.hoverRect = result.hoverRect;
+    return answer;
 }
 
 bool HTMLLabelBase::HitTest(int x, int y, QString &anchor, CanvasRect *hoverRect)
 {
-    HTMLRenderResult result;
-    const bool over = probe(x, y, result);
-    m_hoverAnchor = result.mouseAnchor;
+    const HTMLHitAnswer answer = hitAnswer(x, y, m_hoverRect);
+    m_hoverAnchor = answer.over ? answer.mouseAnchor : -1;
     if (hoverRect)
-        *hoverRect = result.hoverRect;
-    if (!over) {
-        m_hoverAnchor = -1;
-        anchor.clear();
-        return false;
-    }
-    anchor = result.anchorValue;
-    return true;
+        *hoverRect = answer.hoverRect;
+    anchor = answer.over ? answer.anchorValue : QString();
+    return answer.over;
 }
 
 void HTMLLabelBase::invalidate(const CanvasRect &r)

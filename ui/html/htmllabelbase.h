@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/canvas.h"
+#include "ui/html/anchormap.h"
 #include "ui/html/htmlengine.h"
 #include "ui/html/htmlpicture.h"
 #include "ui/html/textlines.h"
@@ -93,7 +94,13 @@ public:
 
     // Whether (x, y) in client coordinates lies on an anchor, and its value.
     // Also records the hover anchor and gives the part of the anchor to repaint.
+    // The answer comes from the anchor map of the last layout: the text is
+    // laid out again only after something it depends on changed.
     bool HitTest(int x, int y, QString &anchor, CanvasRect *hoverRect = nullptr);
+    // What HitTest finds at (x, y) given the hover rectangle it starts from,
+    // and what a layout with the probe at (x, y) finds; the two agree.
+    HTMLHitAnswer hitAnswer(int x, int y, const CanvasRect &hoverRect);
+    HTMLHitAnswer probeAnswer(int x, int y, const CanvasRect &hoverRect);
 
     // Number of the anchor under the mouse, -1 when none.
     int HoverAnchor() const { return m_hoverAnchor; }
@@ -243,19 +250,29 @@ private:
     // for centred and bottom alignment. Kept until the layout changes.
     CanvasRect hitLayoutRect();
 
-    // Lays the text out with the probe at (x, y); see HitTest.
-    bool probe(int x, int y, HTMLRenderResult &result);
+    // The inputs of a hit test's layout, with the probe at (x, y).
+    HTMLRenderParams hitParams(int x, int y) const;
+    // The anchor map for points at y, recorded on first use.
+    const AnchorMap &anchorMapFor(int y);
+    void recordAnchors(AnchorMap &map, int probeY);
+    // Forgets the hit test's layout; the next hit test records it again.
+    void forgetHitLayout();
 
     QPointer<QWidget> m_followedParent;
     bool m_hitLayoutValid = false;
     CanvasRect m_hitLayout;
-    // The last probe and what it found, kept until the layout changes.
+    QSize m_hitLayoutSize; // the size the hit layout was made for
+    // A layout with the probe above the text leaves out what only the second
+    // pass over a line adds, so points there have a map of their own.
+    AnchorMap m_anchorMap;
+    AnchorMap m_anchorMapAbove;
+    // The last point the maps could not answer and what its layout found,
+    // kept until the layout changes.
     struct LastProbe {
         bool valid = false;
         QPoint at;
         CanvasRect hoverRectIn;
-        bool over = false;
-        HTMLRenderResult result;
+        HTMLHitAnswer answer;
     } m_lastProbe;
     bool m_relayingOut = false;
 };
