@@ -13,7 +13,7 @@
 #include "db/session.h"
 #include "platform/appdir.h"
 #include "platform/cp1250.h"
-#include "relay.h"
+#include "tests/support/relay/relay.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/support/firebird/firebird_fixture.h"
 

@@ -12,10 +12,12 @@
 #include "platform/regional.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/support/firebird/firebird_fixture.h"
+#include "tests/support/relay/relay.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 #include <memory>
@@ -94,9 +96,14 @@ int Count(const QStringList &entries, const QString &prefix)
 // The demo site served by the private server, with the program's DIZ.ini.
 class ServedSite {
 public:
-    ServedSite(fbtest::FirebirdServer &server, int reconnectSeconds) : m_server(server)
+    // relayPort: the program reaches the server through a relay there.
+    ServedSite(fbtest::FirebirdServer &server, int reconnectSeconds, int relayPort = 0)
+        : m_server(server)
     {
-        site.writeEngineConfig(server.serverName(site.databasePath()));
+        site.writeEngineConfig(
+            relayPort > 0
+                ? QStringLiteral("127.0.0.1/%1:%2").arg(relayPort).arg(site.databasePath())
+                : server.serverName(site.databasePath()));
         site.writeFile(QStringLiteral("DIZ.ini"),
                        QStringLiteral("[Params]\r\nAlias=KVT\r\nUser=SYSDBA\r\nPassword=%1\r\n"
                                       "Reconnect=%2\r\n")
@@ -211,6 +218,8 @@ protected:
     static void SetUpTestSuite()
     {
         server = new fbtest::FirebirdServer;
+        // Plain traffic, so that the relay can tell a statement's request.
+        server->setExtraConfiguration(QStringLiteral("WireCrypt = Disabled\n"));
         if (!server->start())
             return;
         // The state and the rows a clean run leaves and walks.
@@ -282,6 +291,76 @@ TEST_F(LostConnection, RunGetsItsConnectionBackAndEndsAsACleanRun)
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
         EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
         // Every row once, in order; a row cut off comes again at once.
+        EXPECT_EQ(RowsOnce(log), *cleanRows);
+        EXPECT_EQ(served.state(), *cleanState);
+    }
+}
+
+// The answer to a statement is lost after the server committed its work, so
+// the program cannot know whether it took effect. Each kind is dealt with as
+// it allows, and the work is done once: the run ends as a clean run does.
+TEST_F(LostConnection, AnswerLostAfterTheCommitLeavesTheWorkDoneOnce)
+{
+    const QString exec = QRegularExpression::escape(QStringLiteral("EXEC SQL       | "));
+    const QString select = QRegularExpression::escape(QStringLiteral("SELECT SQL     | "));
+    struct Case {
+        const char *title;
+        const char *marker; // in the statement's request as the client sends it
+        int later;          // the request whose answer is lost: 0 that one
+        // How often entries matching so are in the log.
+        QList<std::pair<QString, int>> logged;
+    };
+    const Case cases[] = {
+        // Prepared first; the answer to its execution is lost. The copy is
+        // looked for, and found.
+        {"the copy of the template",
+         "INSERT INTO CISSLUZ",
+         1,
+         {{exec + QStringLiteral("INSERT INTO CISSLUZ"), 1},
+          {select + QStringLiteral("select count\\(\\*\\) from CISSLUZ where CisloSluzby = -"),
+           1}}},
+        // Setting the price twice gives the same row: it is sent again.
+        {"the price of the template",
+         "update CISSLUZ set Cena = ",
+         1,
+         {{exec + QStringLiteral("update CISSLUZ set Cena = .* where CisloSluzby = -\\d+$"), 2}}},
+        // Executed with its text, committed as it runs; the walk's query no
+        // longer yields the group.
+        {"a stay split",
+         "execute procedure REC_DIZ_DeleniPobytu(13,",
+         0,
+         {{exec + QStringLiteral("execute procedure REC_DIZ_DeleniPobytu\\(13,"), 1}}},
+        // Executed with its text; the answer to its commit is lost. The
+        // reservation carries the marker, so the walk passes it by.
+        {"a reservation's fee lines",
+         "from REC_MG_Nastaveni(20,",
+         1,
+         {{select + QStringLiteral("select OID from REC_MG_Nastaveni\\(20,"), 1}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        TcpRelay relay(server->port(), std::chrono::microseconds(0));
+        ASSERT_NE(relay.port(), 0);
+        relay.loseAnswer(c.marker, c.later);
+        ServedSite served(*server, 60, relay.port());
+        {
+            FaultyRun run(*server, served, {});
+            run.driver().AdvGlowButton1Click();
+            EXPECT_TRUE(relay.answerLost());
+            EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::Completed);
+            EXPECT_EQ(run.ui.entries(QStringLiteral("notice ")),
+                      QStringList({"notice 2", "notice 3"}));
+        }
+        const QStringList log = served.site.logEntries();
+        EXPECT_EQ(Count(log, kLost), 1) << log.join(u'\n').toStdString();
+        EXPECT_EQ(Count(log, kBack), 1);
+        for (const auto &[pattern, times] : c.logged) {
+            const QRegularExpression entry(QLatin1Char('^') + pattern);
+            EXPECT_EQ(log.filter(entry).size(), times) << pattern.toStdString();
+        }
+        EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
+        EXPECT_EQ(Count(log, QStringLiteral("NEOVERENO SQL")), 0);
+        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
         EXPECT_EQ(RowsOnce(log), *cleanRows);
         EXPECT_EQ(served.state(), *cleanState);
     }

@@ -300,7 +300,8 @@ bool FirebirdServer::start()
                                             "UdfAccess = None\n"
                                             "IpcName = velmora_%1\n")
                                  .arg(m_port)
-                                 .arg(security);
+                                 .arg(security) +
+                             m_extraConfiguration;
         writeFile(root + QStringLiteral("/firebird.conf"), conf.toUtf8());
         if (!QFileInfo::exists(security)) {
             const IsqlResult r =

@@ -98,6 +98,8 @@ public:
     FirebirdServer(const FirebirdServer &) = delete;
     FirebirdServer &operator=(const FirebirdServer &) = delete;
 
+    // Lines added to the server's configuration; set before start().
+    void setExtraConfiguration(const QString &lines) { m_extraConfiguration = lines; }
     // Starts the server and waits until it accepts connections.
     bool start();
     void stop();
@@ -127,6 +129,7 @@ private:
     int m_port = 0;
     QString m_password;
     QString m_error;
+    QString m_extraConfiguration;
 };
 
 } // namespace fbtest

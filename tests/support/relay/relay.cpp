@@ -84,7 +84,53 @@ struct TcpRelay::Connection {
     int server = -1;
     std::atomic<int> lastSender{0}; // 1 client, 2 server
     std::thread threads[4];
+    // Losing an answer: the tail of the client's data (a marker may span two
+    // pieces) and the requests still to pass once the marker came.
+    std::string tail;
+    int requestsLeft = -1;
 };
+
+void TcpRelay::loseAnswer(const std::string &marker, int later)
+{
+    std::lock_guard lock(m_cut.mutex);
+    m_cut.marker = marker;
+    m_cut.later = later;
+    m_cut.armed = !marker.empty();
+    m_cut.done = false;
+}
+
+void TcpRelay::watchRequest(Connection &c, const std::string &bytes, bool startsRequest)
+{
+    std::lock_guard lock(m_cut.mutex);
+    if (!m_cut.armed)
+        return;
+    if (c.requestsLeft > 0 && startsRequest) {
+        --c.requestsLeft;
+        return;
+    }
+    if (c.requestsLeft >= 0)
+        return;
+    c.tail += bytes;
+    if (c.tail.find(m_cut.marker) != std::string::npos) {
+        c.requestsLeft = m_cut.later;
+        c.tail.clear();
+    } else if (c.tail.size() > m_cut.marker.size()) {
+        c.tail.erase(0, c.tail.size() - m_cut.marker.size());
+    }
+}
+
+// True when this answer is the one to lose; the connection is then closed.
+bool TcpRelay::cutsAnswer(Connection &c)
+{
+    std::lock_guard lock(m_cut.mutex);
+    if (!m_cut.armed || c.requestsLeft != 0)
+        return false;
+    m_cut.armed = false;
+    m_cut.done = true;
+    ::shutdown(c.client, SHUT_RDWR);
+    ::shutdown(c.server, SHUT_RDWR);
+    return true;
+}
 
 TcpRelay::TcpRelay(int serverPort, std::chrono::microseconds delayEachWay)
     : m_serverPort(serverPort), m_delay(delayEachWay)
@@ -154,8 +200,13 @@ void TcpRelay::serve(int clientFd)
                     break;
                 // The server's answer to what the client sent last is one
                 // round trip.
-                if (c->lastSender.exchange(sender) == 1 && sender == 2)
+                const int previous = c->lastSender.exchange(sender);
+                if (previous == 1 && sender == 2)
                     ++m_roundTrips;
+                if (sender == 1)
+                    watchRequest(*c, std::string(buffer, std::size_t(n)), previous != 1);
+                else if (cutsAnswer(*c))
+                    break;
                 std::lock_guard lock(pipe->mutex);
                 pipe->queue.emplace_back(Clock::now() + m_delay,
                                          std::string(buffer, std::size_t(n)));
