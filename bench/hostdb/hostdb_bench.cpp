@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -48,56 +50,48 @@ QString preparedDatabase(int reservations, QTemporaryDir &dir, QString *error)
 }
 
 // Calls in one transaction: what a call costs on the server, without the
-// commit the update run adds to every statement.
-void SplitGroup(benchmark::State &state)
+// commit the update run adds to every statement. Each run calls `sql` with the
+// arguments `next` gives for the call's number, from 0.
+using Arguments = QList<std::optional<QString>>;
+
+void CallRepeatedly(benchmark::State &state, const QString &sql,
+                    const std::function<Arguments(int)> &next)
 {
     QTemporaryDir dir;
     QString error;
     const QString path = preparedDatabase(int(state.range(0)), dir, &error);
     BulkLoader loader;
-    const int call =
-        path.isEmpty() || !loader.open(path)
-            ? -1
-            : loader.prepare(QStringLiteral("EXECUTE PROCEDURE REC_DIZ_DeleniPobytu(?, ?)"));
+    const int call = path.isEmpty() || !loader.open(path) ? -1 : loader.prepare(sql);
     if (call < 0) {
         state.SkipWithError((error + loader.errorText()).toStdString().c_str());
         return;
     }
-    // Every group in turn; most have nothing spanning, as in a real hotel.
-    int group = 101;
-    const int groups = int(state.range(0)) * 2 / 5;
+    int n = 0;
     for (auto _ : state) {
-        if (!loader.execute(call, {QString::number(group), QStringLiteral("1.1.2022")})) {
+        if (!loader.execute(call, next(n++))) {
             state.SkipWithError(loader.errorText().toStdString().c_str());
             return;
         }
-        group = group + 1 < 101 + groups ? group + 1 : 101;
     }
+}
+
+void SplitGroup(benchmark::State &state)
+{
+    // Every group in turn; most have nothing spanning, as in a real hotel.
+    const int groups = int(state.range(0)) * 2 / 5;
+    CallRepeatedly(
+        state, QStringLiteral("EXECUTE PROCEDURE REC_DIZ_DeleniPobytu(?, ?)"), [groups](int n) {
+            return Arguments{QString::number(101 + n % groups), QStringLiteral("1.1.2022")};
+        });
 }
 BENCHMARK(SplitGroup)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void AssignFees(benchmark::State &state)
 {
-    QTemporaryDir dir;
-    QString error;
-    const QString path = preparedDatabase(int(state.range(0)), dir, &error);
-    BulkLoader loader;
-    const int call =
-        path.isEmpty() || !loader.open(path)
-            ? -1
-            : loader.prepare(QStringLiteral("EXECUTE PROCEDURE REC_MG_Nastaveni(?, 801, 1)"));
-    if (call < 0) {
-        state.SkipWithError((error + loader.errorText()).toStdString().c_str());
-        return;
-    }
-    int reservation = 1;
-    for (auto _ : state) {
-        if (!loader.execute(call, {QString::number(reservation)})) {
-            state.SkipWithError(loader.errorText().toStdString().c_str());
-            return;
-        }
-        reservation = reservation < state.range(0) ? reservation + 1 : 1;
-    }
+    const int reservations = int(state.range(0));
+    CallRepeatedly(
+        state, QStringLiteral("EXECUTE PROCEDURE REC_MG_Nastaveni(?, 801, 1)"),
+        [reservations](int n) { return Arguments{QString::number(1 + n % reservations)}; });
 }
 BENCHMARK(AssignFees)->Arg(20000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
