@@ -554,58 +554,76 @@ TEST_F(UpdateRun, ProgressOnATerminalRewritesTheRowLineInPlace)
 
 } // namespace
 
-TEST(UpdateRunOnAServer, ALockedLiveFeeRowIsWaitedForWhileTheWindowWorks)
+// The rows another client holds: the live fee service (a statement prepared
+// first) and a reservation (a row call sent with its text).
+TEST(UpdateRunOnAServer, ALockedRowIsWaitedForWhileTheWindowWorks)
 {
     fbtest::FirebirdServer server;
     ASSERT_TRUE(server.start()) << server.error().toStdString();
-    DemoSite site;
-    ASSERT_TRUE(site.ok()) << site.error().toStdString();
-    site.writeEngineConfig(server.serverName(site.databasePath()));
-    site.writeFile(QStringLiteral("DIZ.ini"), "[Params]\nPassword=" + server.password().toUtf8());
-    ScopedEnv engineConfig("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
-    setExecutableDirOverride(site.dir());
-    regional::setCurrent(kDotted);
-    setUnattended(false);
-    // Another client holds the live fee service row; it lets go (rolls back)
-    // after the run has waited two slices.
-    fbtest::HeldUpdate holder(
-        server, site.databasePath(),
-        QStringLiteral("update CISSLUZ set Cena = 99 where CisloSluzby = 801"));
-    ASSERT_TRUE(holder.holding()) << holder.error().toStdString();
-
-    RecordingOperator ui;
-    int pumpsWhileWaiting = 0;
-    ui.onPump = [&](RecordingOperator &op) {
-        if (!op.status.startsWith(QStringLiteral("Čeká se na zamčený řádek")))
-            return;
-        if (++pumpsWhileWaiting == 2)
-            holder.release();
+    struct Case {
+        const char *held;
+        const char *check;  // a query on the row after the run, or none
+        const char *result; // in its output
+    } cases[] = {
+        {"update CISSLUZ set Cena = 99 where CisloSluzby = 801",
+         "select 'price=' || cast(Cena as integer) from CISSLUZ where CisloSluzby = 801;",
+         "price=50"},
+        {"update REC_MM_REZERVACE set CenaDle = CenaDle where CisloRezervace = 20", nullptr,
+         nullptr},
     };
-    {
-        D08MainObjects objects;
-        UpdateDriver driver(objects, ui);
-        driver.FormCreate();
-        driver.ConnectDatabase();
-        driver.AdvGlowButton1Click();
-        EXPECT_EQ(driver.lastOutcome(), UpdateDriver::Outcome::Completed);
-    }
-    Session().Close();
-    setExecutableDirOverride(QString());
-    regional::resetToSystem();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.held);
+        DemoSite site;
+        ASSERT_TRUE(site.ok()) << site.error().toStdString();
+        site.writeEngineConfig(server.serverName(site.databasePath()));
+        site.writeFile(QStringLiteral("DIZ.ini"),
+                       "[Params]\nPassword=" + server.password().toUtf8());
+        ScopedEnv engineConfig("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
+        setExecutableDirOverride(site.dir());
+        regional::setCurrent(kDotted);
+        setUnattended(false);
+        // Another client holds the row; it lets go (rolls back) after the run
+        // has waited two slices.
+        fbtest::HeldUpdate holder(server, site.databasePath(), QLatin1String(c.held));
+        ASSERT_TRUE(holder.holding()) << holder.error().toStdString();
 
-    EXPECT_EQ(pumpsWhileWaiting, 2);
-    const QStringList waiting = ui.entries(QStringLiteral("status Čeká se na zamčený řádek"));
-    ASSERT_EQ(waiting.size(), 2);
-    EXPECT_TRUE(waiting.first().contains(QStringLiteral("uživatel SYSDBA, adresa 127.0.0.1")))
-        << waiting.first().toStdString();
-    // The label shows the connection again once the row was free.
-    EXPECT_EQ(ui.status, QStringLiteral("Database connect OK"));
-    const QStringList log = site.logEntries();
-    EXPECT_EQ(log.filter(QStringLiteral("CEKANI ZAMEK   | ")).size(), 1);
-    EXPECT_TRUE(log.filter(QStringLiteral("ENGINE ERROR")).isEmpty());
-    EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
-    const fbtest::IsqlResult price = server.runScript(
-        site.databasePath(), QStringLiteral("select 'price=' || cast(Cena as integer) from "
-                                            "CISSLUZ where CisloSluzby = 801;"));
-    EXPECT_TRUE(price.output.contains(QStringLiteral("price=50"))) << price.output.toStdString();
+        RecordingOperator ui;
+        int pumpsWhileWaiting = 0;
+        ui.onPump = [&](RecordingOperator &op) {
+            if (!op.status.startsWith(QStringLiteral("Čeká se na zamčený řádek")))
+                return;
+            if (++pumpsWhileWaiting == 2)
+                holder.release();
+        };
+        {
+            D08MainObjects objects;
+            UpdateDriver driver(objects, ui);
+            driver.FormCreate();
+            driver.ConnectDatabase();
+            driver.AdvGlowButton1Click();
+            EXPECT_EQ(driver.lastOutcome(), UpdateDriver::Outcome::Completed);
+        }
+        Session().Close();
+        setExecutableDirOverride(QString());
+        regional::resetToSystem();
+
+        EXPECT_EQ(pumpsWhileWaiting, 2);
+        const QStringList waiting = ui.entries(QStringLiteral("status Čeká se na zamčený řádek"));
+        ASSERT_EQ(waiting.size(), 2);
+        EXPECT_TRUE(waiting.first().contains(QStringLiteral("uživatel SYSDBA, adresa 127.0.0.1")))
+            << waiting.first().toStdString();
+        // The label shows the connection again once the row was free.
+        EXPECT_EQ(ui.status, QStringLiteral("Database connect OK"));
+        const QStringList log = site.logEntries();
+        EXPECT_EQ(log.filter(QStringLiteral("CEKANI ZAMEK   | ")).size(), 1);
+        EXPECT_TRUE(log.filter(QStringLiteral("ENGINE ERROR")).isEmpty())
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+        if (c.check) {
+            const fbtest::IsqlResult after =
+                server.runScript(site.databasePath(), QLatin1String(c.check));
+            EXPECT_TRUE(after.output.contains(QLatin1String(c.result)))
+                << after.output.toStdString();
+        }
+    }
 }
