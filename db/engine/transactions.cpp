@@ -9,9 +9,10 @@ namespace {
 // one started with auto-commit: the server commits each statement's work as
 // the statement ends, so every statement takes effect on its own and pays no
 // round trips for a transaction of its own. Cursors run in the other, whose
-// work is committed (retaining the transaction) when the cursor ends: the
-// server's auto-commit would commit a procedure's work with its first row,
-// and a failure after it would then leave half of it behind. A transaction
+// work is committed (retaining the transaction) when the cursor ends, or as
+// soon as the row of a select sent with its text has come: the server's
+// auto-commit would commit a procedure's work with each row it fetches, and
+// a failure after the first would then leave half of it behind. A transaction
 // older than this is ended and replaced at a statement's start or end, so
 // that none stays open across a run and holds back the server's clean-up of
 // old record versions.
