@@ -250,6 +250,11 @@ void TFormD08Main::setStatusText(const QString &text)
     Label10->SetCaption(text);
 }
 
+void TFormD08Main::setStatusHint(const QString &hint)
+{
+    Label10->setToolTip(hint);
+}
+
 void TFormD08Main::showNotice(int, const QStringList &lines)
 {
     ShowNoticeLines(lines, this, m_closeRequested);

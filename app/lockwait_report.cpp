@@ -9,6 +9,11 @@ LockWaitReport::LockWaitReport(UpdateOperator &ui, WriteLog writeLog)
 {
 }
 
+QString LockWaitReport::WaitingText(int waitedSeconds)
+{
+    return QStringLiteral("Čeká na zámek %1 s").arg(waitedSeconds);
+}
+
 QString LockWaitReport::HolderText(const LockHolder &holder)
 {
     if (!holder.found) {
@@ -31,8 +36,9 @@ QString LockWaitReport::HolderText(const LockHolder &holder)
 void LockWaitReport::waiting(const LockHolder &holder, int waitedSeconds)
 {
     const QString who = HolderText(holder);
-    m_ui.setStatusText(QStringLiteral("Čeká se na zamčený řádek (%1 s): %2")
-                           .arg(QString::number(waitedSeconds), who));
+    // The label is narrow: it says how long, its hint says who.
+    m_ui.setStatusText(WaitingText(waitedSeconds));
+    m_ui.setStatusHint(QStringLiteral("Řádek drží jiné spojení: ") + who);
     if (!m_waiting)
         m_writeLog(QStringLiteral("CEKANI ZAMEK   | Řádek drží jiné spojení: ") + who);
     if (isUnattended() && who != m_lastHolder) {
@@ -53,4 +59,5 @@ void LockWaitReport::ended()
     m_lastHolder.clear();
     // A lock wait needs a live connection.
     m_ui.setStatusText(QStringLiteral("Database connect OK"));
+    m_ui.setStatusHint(QString());
 }

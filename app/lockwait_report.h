@@ -8,9 +8,10 @@
 class UpdateOperator;
 
 // Tells that the run waits for a row another connection holds locked, and
-// who holds it: on the status label after every slice, once per wait in the
-// run log, and on standard error when unattended (again when the holder
-// changes). When the wait ends the label shows the connection state again.
+// who holds it: on the status label and its hint after every slice, once per
+// wait in the run log, and on standard error when unattended (again when the
+// holder changes). When the wait ends the label shows the connection state
+// again.
 class LockWaitReport {
 public:
     using WriteLog = std::function<void(const QString &message)>;
@@ -22,6 +23,8 @@ public:
 
     // "uživatel SYSDBA, adresa 127.0.0.1/4711, proces /usr/bin/isql-fb (PID 42)"
     static QString HolderText(const LockHolder &holder);
+    // The status while waiting, short enough for the status label.
+    static QString WaitingText(int waitedSeconds);
 
 private:
     UpdateOperator &m_ui;

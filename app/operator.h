@@ -48,6 +48,8 @@ public:
 
     // The connection status label Label10.
     virtual void setStatusText(const QString &text) = 0;
+    // The label's hint: what a short status leaves out; empty for none.
+    virtual void setStatusHint(const QString &hint) = 0;
 
     // Shows the notice dialog of the given kind (2 reminder, 3 completion,
     // 4 connection failure) modally with these Mini-HTML lines as its label's

@@ -59,6 +59,7 @@ public:
     void setButtonEnabled(Button, bool) override {}
     void setButtonCaptionColor(Button, TColor) override {}
     void setStatusText(const QString &text) override { status = text; }
+    void setStatusHint(const QString &) override {}
     void showNotice(int, const QStringList &) override {}
     void showPlainMessage(const QString &text) override
     {

@@ -1,6 +1,7 @@
 // The main window as the operator finds it: its controls at their places with
 // their fonts and contents, how it looks, and where the keyboard goes.
 #include "app/label.h"
+#include "app/lockwait_report.h"
 #include "app/shape.h"
 #include "tests/app/window_fixture.h"
 #include "ui/controls/advprogress.h"
@@ -9,6 +10,7 @@
 #include "ui/html/advreflectionlabel.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QScreen>
@@ -264,3 +266,21 @@ TEST_F(MainWindow, GlowButtonsTakeNoFocusWhenClicked)
 }
 
 } // namespace
+
+// The statuses the run adds while it waits fit the narrow status label whole;
+// who holds a locked row goes to the label's hint.
+TEST_F(MainWindow, WaitingStatusesFitTheStatusLabel)
+{
+    createWindow();
+    const QFontMetrics metrics(form->Label10->font());
+    for (const QString &status :
+         {LockWaitReport::WaitingText(2), LockWaitReport::WaitingText(86400),
+          QStringLiteral("Obnovuji spojení se serverem")}) {
+        EXPECT_LE(metrics.horizontalAdvance(status), form->Label10->width())
+            << status.toStdString();
+    }
+    form->setStatusHint(QStringLiteral("Řádek drží jiné spojení: uživatel SYSDBA"));
+    EXPECT_EQ(form->Label10->toolTip(), QStringLiteral("Řádek drží jiné spojení: uživatel SYSDBA"));
+    form->setStatusHint(QString());
+    EXPECT_TRUE(form->Label10->toolTip().isEmpty());
+}

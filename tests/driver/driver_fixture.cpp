@@ -279,6 +279,12 @@ void RecordingOperator::setStatusText(const QString &text)
     timeline << QStringLiteral("status ") + text;
 }
 
+void RecordingOperator::setStatusHint(const QString &hint)
+{
+    statusHint = hint;
+    timeline << QStringLiteral("hint ") + hint;
+}
+
 void RecordingOperator::showNotice(int kind, const QStringList &lines)
 {
     notices << lines;

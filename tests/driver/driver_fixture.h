@@ -109,6 +109,7 @@ public:
     void setButtonEnabled(Button button, bool enabled) override;
     void setButtonCaptionColor(Button button, TColor color) override;
     void setStatusText(const QString &text) override;
+    void setStatusHint(const QString &hint) override;
     void showNotice(int kind, const QStringList &lines) override;
     void showPlainMessage(const QString &text) override;
     void processEvents() override;
@@ -127,6 +128,7 @@ public:
     TColor runCaption = clBlack;
     TColor closeCaption = clBlack;
     QString status;
+    QString statusHint;
     int pumps = 0;
     // Called at every pump, after counting it.
     std::function<void(RecordingOperator &)> onPump;

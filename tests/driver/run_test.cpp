@@ -590,7 +590,7 @@ TEST(UpdateRunOnAServer, ALockedRowIsWaitedForWhileTheWindowWorks)
         RecordingOperator ui;
         int pumpsWhileWaiting = 0;
         ui.onPump = [&](RecordingOperator &op) {
-            if (!op.status.startsWith(QStringLiteral("Čeká se na zamčený řádek")))
+            if (!op.status.startsWith(QStringLiteral("Čeká na zámek")))
                 return;
             if (++pumpsWhileWaiting == 2)
                 holder.release();
@@ -608,12 +608,15 @@ TEST(UpdateRunOnAServer, ALockedRowIsWaitedForWhileTheWindowWorks)
         regional::resetToSystem();
 
         EXPECT_EQ(pumpsWhileWaiting, 2);
-        const QStringList waiting = ui.entries(QStringLiteral("status Čeká se na zamčený řádek"));
-        ASSERT_EQ(waiting.size(), 2);
-        EXPECT_TRUE(waiting.first().contains(QStringLiteral("uživatel SYSDBA, adresa 127.0.0.1")))
-            << waiting.first().toStdString();
+        EXPECT_EQ(ui.entries(QStringLiteral("status Čeká na zámek")).size(), 2);
+        // Who holds the row is in the label's hint.
+        const QStringList holders = ui.entries(QStringLiteral("hint Řádek drží jiné spojení: "));
+        ASSERT_EQ(holders.size(), 2);
+        EXPECT_TRUE(holders.first().contains(QStringLiteral("uživatel SYSDBA, adresa 127.0.0.1")))
+            << holders.first().toStdString();
         // The label shows the connection again once the row was free.
         EXPECT_EQ(ui.status, QStringLiteral("Database connect OK"));
+        EXPECT_EQ(ui.statusHint, QString());
         const QStringList log = site.logEntries();
         EXPECT_EQ(log.filter(QStringLiteral("CEKANI ZAMEK   | ")).size(), 1);
         EXPECT_TRUE(log.filter(QStringLiteral("ENGINE ERROR")).isEmpty())
