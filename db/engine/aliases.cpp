@@ -44,10 +44,9 @@ bool knownDriver(const QByteArray &driver)
 
 Status aliasDescription(SessionHandle session, const QByteArray &alias, AliasDescription *out)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validSession(session))
-        return invalid("session");
+    const Entry entry(session);
+    if (!entry)
+        return entry.failure();
     const auto found = findAlias(session, alias);
     if (!found)
         return unknownAlias(alias);
@@ -58,10 +57,9 @@ Status aliasDescription(SessionHandle session, const QByteArray &alias, AliasDes
 
 Status aliasOpenParams(SessionHandle session, const QByteArray &alias, ParamList *out)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validSession(session))
-        return invalid("session");
+    const Entry entry(session);
+    if (!entry)
+        return entry.failure();
     const auto found = findAlias(session, alias);
     if (!found)
         return unknownAlias(alias);
@@ -71,10 +69,9 @@ Status aliasOpenParams(SessionHandle session, const QByteArray &alias, ParamList
 
 Status aliasNames(SessionHandle session, QList<QByteArray> *out)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validSession(session))
-        return invalid("session");
+    const Entry entry(session);
+    if (!entry)
+        return entry.failure();
     out->clear();
     if (session->scopes & ScopePersistent) {
         for (const config::Alias &a : config::read().aliases)
@@ -90,10 +87,9 @@ Status aliasNames(SessionHandle session, QList<QByteArray> *out)
 Status addAlias(SessionHandle session, const QByteArray &name, const QByteArray &driverType,
                 const ParamList &params, const QByteArray &configuredAs)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validSession(session))
-        return invalid("session");
+    const Entry entry(session);
+    if (!entry)
+        return entry.failure();
     if (name.isEmpty()) {
         errors::add(status::InvalidParameter, 0, "An alias needs a name.");
         return status::InvalidParameter;
@@ -116,10 +112,9 @@ Status addAlias(SessionHandle session, const QByteArray &name, const QByteArray 
 
 Status deleteAlias(SessionHandle session, const QByteArray &name)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validSession(session))
-        return invalid("session");
+    const Entry entry(session);
+    if (!entry)
+        return entry.failure();
     for (qsizetype i = 0; i < session->aliases.size(); ++i) {
         if (qstricmp(session->aliases[i].name.constData(), name.constData()) == 0) {
             session->aliases.removeAt(i);

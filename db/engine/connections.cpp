@@ -39,8 +39,7 @@ Status openDatabase(SessionHandle session, const QByteArray &name, const QByteAr
                     OpenMode openMode, ShareMode shareMode, const QByteArray &password,
                     DatabaseHandle *database)
 {
-    Lock lock(state().mutex);
-    errors::clear();
+    const Entry entry;
     *database = nullptr;
     if (state().initCount == 0)
         return notInitialized();
@@ -127,32 +126,28 @@ Status openDatabase(SessionHandle session, const QByteArray &name, const QByteAr
 
 Status closeDatabase(DatabaseHandle database)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validDatabase(database))
-        return invalid("database");
+    const Entry entry(database);
+    if (!entry)
+        return entry.failure();
     return dropDatabase(database);
 }
 
 Status languageDriver(DatabaseHandle database, QByteArray *charset)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validDatabase(database))
-        return invalid("database");
+    const Entry entry(database);
+    if (!entry)
+        return entry.failure();
     *charset = database->charset;
     return status::Ok;
 }
 
 Status getProperty(DatabaseHandle database, std::uint32_t property, QByteArray *value)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validDatabase(database))
-        return invalid("database");
+    const Entry entry(database);
+    if (!entry)
+        return entry.failure();
     if (property != prop::DatabaseDriverType) {
-        errors::add(status::InvalidParameter, 0, "Unknown property.");
-        return status::InvalidParameter;
+        return unknownProperty();
     }
     *value = database->driverType;
     return status::Ok;
@@ -160,10 +155,9 @@ Status getProperty(DatabaseHandle database, std::uint32_t property, QByteArray *
 
 Status getProperty(DatabaseHandle database, std::uint32_t property, bool *value)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validDatabase(database))
-        return invalid("database");
+    const Entry entry(database);
+    if (!entry)
+        return entry.failure();
     switch (property) {
     case prop::DatabaseAutoCommit:
         *value = true;
@@ -175,16 +169,14 @@ Status getProperty(DatabaseHandle database, std::uint32_t property, bool *value)
         *value = database->keepWarnings;
         return status::Ok;
     }
-    errors::add(status::InvalidParameter, 0, "Unknown property.");
-    return status::InvalidParameter;
+    return unknownProperty();
 }
 
 Status setProperty(DatabaseHandle database, std::uint32_t property, bool value)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validDatabase(database))
-        return invalid("database");
+    const Entry entry(database);
+    if (!entry)
+        return entry.failure();
     switch (property) {
     case prop::DatabaseAutoCommit:
         if (value)
@@ -198,8 +190,7 @@ Status setProperty(DatabaseHandle database, std::uint32_t property, bool value)
         database->keepWarnings = value;
         return status::Ok;
     }
-    errors::add(status::InvalidParameter, 0, "Unknown property.");
-    return status::InvalidParameter;
+    return unknownProperty();
 }
 
 } // namespace engine

@@ -95,20 +95,18 @@ void readAhead(CursorObject *c)
 
 Status cursorDescription(CursorHandle cursor, std::vector<FieldDesc> *fields)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validCursor(cursor))
-        return invalid("cursor");
+    const Entry entry(cursor);
+    if (!entry)
+        return entry.failure();
     *fields = cursor->fields;
     return status::Ok;
 }
 
 Status fetch(CursorHandle cursor, FetchDirection direction)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validCursor(cursor))
-        return invalid("cursor");
+    const Entry entry(cursor);
+    if (!entry)
+        return entry.failure();
     CursorObject *c = cursor;
     StatementObject *st = c->statement;
     const auto count = std::int64_t(c->rows.size());
@@ -160,10 +158,9 @@ Status fetch(CursorHandle cursor, FetchDirection direction)
 
 Status readField(CursorHandle cursor, int fieldNumber, FieldValue *value)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validCursor(cursor))
-        return invalid("cursor");
+    const Entry entry(cursor);
+    if (!entry)
+        return entry.failure();
     CursorObject *c = cursor;
     if (fieldNumber < 1 || fieldNumber > int(c->fields.size())) {
         errors::add(status::InvalidParameter, 0,
@@ -180,10 +177,9 @@ Status readField(CursorHandle cursor, int fieldNumber, FieldValue *value)
 
 Status closeCursor(CursorHandle cursor)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validCursor(cursor))
-        return invalid("cursor");
+    const Entry entry(cursor);
+    if (!entry)
+        return entry.failure();
     DatabaseObject *db = cursor->statement->database;
     Status result = status::Ok;
     dropCursor(cursor, &result);

@@ -15,9 +15,8 @@ namespace engine {
 
 Status initialize(const Environment *environment)
 {
+    const Entry entry;
     State &s = state();
-    Lock lock(s.mutex);
-    errors::clear();
     if (s.initCount > 0) {
         ++s.initCount;
         return status::AlreadyInitialized;
@@ -54,9 +53,8 @@ Status initialize(const Environment *environment)
 
 Status exitEngine()
 {
+    const Entry entry;
     State &s = state();
-    Lock lock(s.mutex);
-    errors::clear();
     if (s.initCount == 0)
         return notInitialized();
     if (--s.initCount == 0)
@@ -72,8 +70,7 @@ bool isInitialized()
 
 Status currentSession(SessionHandle *session)
 {
-    Lock lock(state().mutex);
-    errors::clear();
+    const Entry entry;
     if (state().initCount == 0 || !state().current)
         return notInitialized();
     *session = state().current;
@@ -82,8 +79,7 @@ Status currentSession(SessionHandle *session)
 
 Status startSession(const QByteArray &name, SessionHandle *session)
 {
-    Lock lock(state().mutex);
-    errors::clear();
+    const Entry entry;
     if (state().initCount == 0)
         return notInitialized();
     auto *object = new SessionObject;
@@ -95,30 +91,27 @@ Status startSession(const QByteArray &name, SessionHandle *session)
 
 Status closeSession(SessionHandle session)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validSession(session))
-        return invalid("session");
+    const Entry entry(session);
+    if (!entry)
+        return entry.failure();
     dropSession(session);
     return status::Ok;
 }
 
 Status setAliasScope(SessionHandle session, unsigned scopes)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validSession(session))
-        return invalid("session");
+    const Entry entry(session);
+    if (!entry)
+        return entry.failure();
     session->scopes = scopes & ScopeAll;
     return status::Ok;
 }
 
 Status aliasScope(SessionHandle session, unsigned *scopes)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validSession(session))
-        return invalid("session");
+    const Entry entry(session);
+    if (!entry)
+        return entry.failure();
     *scopes = session->scopes;
     return status::Ok;
 }

@@ -39,6 +39,43 @@ bool validCursor(CursorHandle h)
     return h && state().cursors.count(h);
 }
 
+Entry::Entry() : m_lock(state().mutex)
+{
+    errors::clear();
+}
+
+Entry::Entry(SessionHandle h) : Entry()
+{
+    check(validSession(h), "session");
+}
+
+Entry::Entry(DatabaseHandle h) : Entry()
+{
+    check(validDatabase(h), "database");
+}
+
+Entry::Entry(StatementHandle h) : Entry()
+{
+    check(validStatement(h), "statement");
+}
+
+Entry::Entry(CursorHandle h) : Entry()
+{
+    check(validCursor(h), "cursor");
+}
+
+void Entry::check(bool valid, const char *what)
+{
+    if (!valid)
+        m_status = invalid(what);
+}
+
+Status unknownProperty()
+{
+    errors::add(status::InvalidParameter, 0, "Unknown property.");
+    return status::InvalidParameter;
+}
+
 // ---------------------------------------------------------------- cleanup
 
 void closeServerCursor(CursorObject *cursor)

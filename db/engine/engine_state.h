@@ -171,6 +171,30 @@ bool validDatabase(DatabaseHandle h);
 bool validStatement(StatementHandle h);
 bool validCursor(CursorHandle h);
 
+// What every entry point starts with: the engine's lock, held to its end, the
+// last call's errors cleared, and the handle it was given checked.
+class Entry {
+public:
+    Entry();
+    explicit Entry(SessionHandle h);
+    explicit Entry(DatabaseHandle h);
+    explicit Entry(StatementHandle h);
+    explicit Entry(CursorHandle h);
+
+    // False for a handle that is not (or no longer) the engine's.
+    explicit operator bool() const { return m_status == status::Ok; }
+    Status failure() const { return m_status; }
+
+private:
+    void check(bool valid, const char *what);
+
+    Lock m_lock;
+    Status m_status = status::Ok;
+};
+
+// A property number the object does not have.
+Status unknownProperty();
+
 // ---------------------------------------------------------------- cleanup
 
 void closeServerCursor(CursorObject *cursor);

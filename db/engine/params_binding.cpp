@@ -165,10 +165,9 @@ Status bindParams(StatementObject *st)
 Status setParams(StatementHandle statement, const std::vector<ParamDesc> &params,
                  const QByteArray &buffer)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validStatement(statement))
-        return invalid("statement");
+    const Entry entry(statement);
+    if (!entry)
+        return entry.failure();
     if (!statement->prepared) {
         errors::add(status::NotPrepared, 0, "Parameters need a prepared statement.");
         return status::NotPrepared;

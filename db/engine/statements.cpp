@@ -60,11 +60,10 @@ int statementType(StatementObject *st)
 
 Status allocStatement(DatabaseHandle database, StatementHandle *statement)
 {
-    Lock lock(state().mutex);
-    errors::clear();
+    const Entry entry(database);
     *statement = nullptr;
-    if (!validDatabase(database))
-        return invalid("database");
+    if (!entry)
+        return entry.failure();
     NEED(isc_dsql_allocate_statement);
     ISC_STATUS_ARRAY sv;
     isc_stmt_handle stmt = 0;
@@ -81,10 +80,9 @@ Status allocStatement(DatabaseHandle database, StatementHandle *statement)
 
 Status getProperty(StatementHandle statement, std::uint32_t property, std::int64_t *value)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validStatement(statement))
-        return invalid("statement");
+    const Entry entry(statement);
+    if (!entry)
+        return entry.failure();
     switch (property) {
     case prop::StatementRowsAffected:
         if (statement->rowsAffected < 0) {
@@ -100,16 +98,14 @@ Status getProperty(StatementHandle statement, std::uint32_t property, std::int64
         *value = 0;
         return status::Ok;
     }
-    errors::add(status::InvalidParameter, 0, "Unknown property.");
-    return status::InvalidParameter;
+    return unknownProperty();
 }
 
 Status setProperty(StatementHandle statement, std::uint32_t property, bool value)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validStatement(statement))
-        return invalid("statement");
+    const Entry entry(statement);
+    if (!entry)
+        return entry.failure();
     switch (property) {
     case prop::StatementUniDirectional:
         statement->uniDirectional = value;
@@ -120,8 +116,7 @@ Status setProperty(StatementHandle statement, std::uint32_t property, bool value
         errors::add(status::NotSupported, 0, "Results cannot be edited.");
         return status::NotSupported;
     }
-    errors::add(status::InvalidParameter, 0, "Unknown property.");
-    return status::InvalidParameter;
+    return unknownProperty();
 }
 
 namespace {
@@ -214,10 +209,9 @@ bool describeColumn(const FieldDesc &f, XSQLVAR *v)
 
 Status prepare(StatementHandle statement, const QByteArray &text)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validStatement(statement))
-        return invalid("statement");
+    const Entry entry(statement);
+    if (!entry)
+        return entry.failure();
     const Status s = startPrepare(statement);
     return s != status::Ok ? s : prepareOnServer(statement, text);
 }
@@ -225,10 +219,9 @@ Status prepare(StatementHandle statement, const QByteArray &text)
 Status prepareDirect(StatementHandle statement, const QByteArray &text,
                      const std::vector<FieldDesc> &fields)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validStatement(statement))
-        return invalid("statement");
+    const Entry entry(statement);
+    if (!entry)
+        return entry.failure();
     StatementObject *st = statement;
     const Status s = startPrepare(st);
     if (s != status::Ok)
@@ -390,12 +383,11 @@ Status runWithoutCursor(StatementObject *st, XSQLDA *in)
 
 Status execute(StatementHandle statement, CursorHandle *cursor)
 {
-    Lock lock(state().mutex);
-    errors::clear();
+    const Entry entry(statement);
     if (cursor)
         *cursor = nullptr;
-    if (!validStatement(statement))
-        return invalid("statement");
+    if (!entry)
+        return entry.failure();
     StatementObject *st = statement;
     if (!st->prepared) {
         errors::add(status::NotPrepared, 0, "The statement has not been prepared.");
@@ -434,10 +426,9 @@ Status rowsAffected(StatementHandle statement, std::int64_t *count)
 
 Status freeStatement(StatementHandle statement)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validStatement(statement))
-        return invalid("statement");
+    const Entry entry(statement);
+    if (!entry)
+        return entry.failure();
     dropStatement(statement);
     return status::Ok;
 }

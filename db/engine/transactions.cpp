@@ -176,19 +176,17 @@ Status endIdleTransactions(DatabaseObject *database)
 
 Status endTransactions(DatabaseHandle database)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validDatabase(database))
-        return invalid("database");
+    const Entry entry(database);
+    if (!entry)
+        return entry.failure();
     return endIdleTransactions(database);
 }
 
 Status setLockTimeout(DatabaseHandle database, int seconds)
 {
-    Lock lock(state().mutex);
-    errors::clear();
-    if (!validDatabase(database))
-        return invalid("database");
+    const Entry entry(database);
+    if (!entry)
+        return entry.failure();
     const int timeout = seconds > 0 ? seconds : 0;
     if (database->lockTimeout == timeout)
         return status::Ok;
