@@ -72,6 +72,7 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     reservations.Close();
     if (o.serviceMode)
         reservations.SQL().setStrings(2, QString());
+    const StatementRunner::KnownResult feeCallResult = FeeCallResult();
     RowWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper)
         .run(
             beforeOpen(2, reservations),
@@ -80,7 +81,7 @@ void StayFeeWalk::SplitStaysAndAssignFees()
                 m_runner.SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") +
                                          reservation + QStringLiteral(", ") +
                                          m_inputs.feeServiceNumberTyped() + QStringLiteral(", 1)"),
-                                     FeeCallResult());
+                                     feeCallResult);
             },
             afterRow(2));
 }
