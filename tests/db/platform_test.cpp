@@ -1,6 +1,7 @@
 #include "platform/appdir.h"
 #include "platform/clocale.h"
 #include "platform/cp1250.h"
+#include "platform/filenames.h"
 #include "platform/profile.h"
 #include "platform/regional.h"
 
@@ -340,4 +341,28 @@ TEST(ExecutableDir, EndsInASeparatorAndCanBeOverridden)
     EXPECT_EQ(executableDir(), QStringLiteral("/tmp/somewhere/"));
     setExecutableDirOverride({});
     EXPECT_EQ(executableDir(), real);
+}
+
+TEST(FileNames, AnyBytesComeBackAsTheyWere)
+{
+    const QByteArray cases[] = {
+        "/srv/velmora",
+        "/srv/Z\xC3\xA1lohy",            // UTF-8
+        "/srv/Z\xE1lohy",                // code page 1250
+        "/srv/\xC3",                     // cut in the middle of a character
+        "/srv/\xED\xB2\x80",             // an encoded surrogate is no UTF-8
+        "/srv/\xC0\xAF",                 // an overlong "/"
+        "/srv/\xF0\x9F\x8F\xA8 hotel",   // outside the basic plane
+        "/srv/\xF4\x90\x80\x80",         // beyond U+10FFFF
+        QByteArray("\xFF\xFE\x80", 3),
+    };
+    for (const QByteArray &bytes : cases) {
+        const QString name = FileNameFromBytes(bytes);
+        EXPECT_EQ(FileNameBytes(name), bytes) << bytes.toHex().toStdString();
+        // Valid UTF-8 reads as the text it is.
+        if (bytes.isValidUtf8()) {
+            EXPECT_EQ(name, QString::fromUtf8(bytes));
+        }
+    }
+    EXPECT_EQ(FileNameFromBytes("Z\xE1lohy").size(), 6);
 }
