@@ -1,10 +1,11 @@
 #include "app/runlog.h"
 
 #include "platform/appdir.h"
+#include "platform/controlchars.h"
 #include "platform/cp1250.h"
+#include "platform/filenames.h"
 #include "platform/regional.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,11 +58,11 @@ bool writeAll(int fd, const QByteArray &bytes)
 }
 
 // Without following a link and without waiting for a FIFO's reader; only a
-// regular file is kept open.
+// regular file with no other name is kept open.
 int openForAppend(const QString &path, QString *whyNot)
 {
     const int fd = ::open(
-        QFile::encodeName(path).constData(),
+        FileNameBytes(path).constData(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         failWith(whyNot, reasonOf(errno));
@@ -71,6 +72,12 @@ int openForAppend(const QString &path, QString *whyNot)
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         failWith(whyNot, reasonOf(ENXIO));
+        return -1;
+    }
+    // A second name of the file may be anybody's file elsewhere.
+    if (info.st_nlink > 1) {
+        ::close(fd);
+        failWith(whyNot, QStringLiteral("soubor má další pevný odkaz (jiné jméno)"));
         return -1;
     }
     return fd;
@@ -96,8 +103,12 @@ bool AppendLogEntry(const QString &path, const QDateTime &localTime, const QStri
                     QString *whyNot)
 {
     try {
+        // An entry's own line breaks stay; nothing else in it may steer a
+        // terminal that shows the log.
         const QByteArray entry =
-            toCp1250(QStringLiteral("%1 | %2").arg(LogTimestamp(localTime), message)) + "\r\n";
+            toCp1250(QStringLiteral("%1 | %2").arg(LogTimestamp(localTime),
+                                                   ReplaceControlCharactersButLineBreaks(message))) +
+            "\r\n";
         const int fd = openForAppend(path, whyNot);
         if (fd < 0)
             return false;

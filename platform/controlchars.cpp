@@ -31,24 +31,28 @@ bool HasControlCharacters(const QString &text)
     return false;
 }
 
-QString ReplaceControlCharacters(const QString &text)
-{
-    QString clean = text;
-    for (QChar &c : clean) {
-        if (IsControlCharacter(c))
-            c = kReplacement;
-    }
-    return clean;
-}
+namespace {
 
-QString ReplaceControlCharactersButLineBreaks(const QString &text)
+QString replaced(const QString &text, bool keepLineBreaks)
 {
     QString clean = text;
     for (qsizetype i = 0; i < clean.size(); ++i) {
         const QChar c = clean.at(i);
-        const bool kept = c == u'\t' || c == u'\n' || c == u'\r';
+        const bool kept = keepLineBreaks && (c == u'\t' || c == u'\n' || c == u'\r');
         if ((IsControlCharacter(c) && !kept) || isLoneSurrogate(text, i))
             clean[i] = kReplacement;
     }
     return clean;
+}
+
+} // namespace
+
+QString ReplaceControlCharacters(const QString &text)
+{
+    return replaced(text, false);
+}
+
+QString ReplaceControlCharactersButLineBreaks(const QString &text)
+{
+    return replaced(text, true);
 }

@@ -11,10 +11,11 @@
 bool IsControlCharacter(QChar c);
 bool HasControlCharacters(const QString &text);
 
-// Every control character, line ends included, replaced: for one line of text.
+// Every control character, line ends included, replaced, and so is half a
+// surrogate pair (a byte of a file name that was not UTF-8): for one line of
+// text.
 QString ReplaceControlCharacters(const QString &text);
 
 // For a whole output that has lines of its own: tabs, line feeds and carriage
-// returns are kept, every other control character is replaced, and so is half
-// a surrogate pair (a byte of a file name that was not UTF-8).
+// returns are kept, everything else replaced as above.
 QString ReplaceControlCharactersButLineBreaks(const QString &text);
