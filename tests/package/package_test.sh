@@ -73,6 +73,20 @@ check "the example DIZ.ini changes nothing: every key commented out" \
   bash -c "! grep -Eq '^[[:space:]]*[A-Za-z]+[[:space:]]*=' '$root/etc/velmora-da/DIZ.ini'"
 check "program stripped" bash -c "! readelf -S '$root/usr/lib/velmora-da/velmora-da' | grep -q '\.symtab'"
 
+echo "== make install"
+# The same layout as the package under the prefix /usr; under another prefix
+# the configuration goes to PREFIX/etc and the links follow it.
+listing() { (cd "$1" && find . -mindepth 1 | sort | while read -r f; do
+  if [ -L "$f" ]; then echo "$f -> $(readlink "$f")"; else echo "$f"; fi; done); }
+DESTDIR="$work/staged-usr" cmake --install "$build" --prefix /usr >/dev/null
+check "make install under /usr lays out what the package holds" \
+  diff <(listing "$root") <(listing "$work/staged-usr")
+DESTDIR="$work/staged-local" cmake --install "$build" --prefix /usr/local >/dev/null
+check "make install under /usr/local" \
+  diff <(listing "$root" | sed -e 's|^\./usr/|./usr/local/|' -e 's|^\./etc|./usr/local/etc|' \
+    -e 's| -> /etc/| -> /usr/local/etc/|' | grep -v -e '^\./usr$' | sort) \
+  <(listing "$work/staged-local" | grep -v -e '^\./usr$' -e '^\./usr/local$' | sort)
+
 echo "== desktop entry"
 check "desktop-file-validate" desktop-file-validate "$root/usr/share/applications/velmora-da.desktop"
 check "desktop entry starts velmora-da" \
@@ -169,7 +183,7 @@ fi
 # --- lintian -----------------------------------------------------------------
 echo "== lintian"
 lintian_status=0
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || lintian_status=$?
+lintian --fail-on error --tag-display-limit 0 --info "$deb" >"$work/lintian.txt" 2>&1 || lintian_status=$?
 cat "$work/lintian.txt"
 check "lintian reports no errors" test $lintian_status -eq 0
 
