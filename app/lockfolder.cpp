@@ -1,5 +1,6 @@
 #include "app/lockfolder.h"
 
+#include "app/headless.h"
 #include "platform/appdir.h"
 
 #include <QRegularExpression>
@@ -38,7 +39,7 @@ QString LockFolderProblem(const QString &engineMessage, const QString &lockFolde
                "uživatele %3 do skupiny firebird (sudo adduser %3 firebird) a uživatel se "
                "znovu přihlásí. Jinou složku zámků lze nastavit proměnnou FIREBIRD_LOCK, ale "
                "stejnou pro všechny programy, které s databází pracují.")
-        .arg(lockFolder, why, userName);
+        .arg(WithoutControlCharacters(lockFolder), why, WithoutControlCharacters(userName));
 }
 
 QString ConnectFailureReason(const QString &engineMessage, bool *lockFolderProblem)

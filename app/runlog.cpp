@@ -79,10 +79,6 @@ int openForAppend(const QString &path, QString *whyNot)
     return fd;
 }
 
-} // namespace
-
-namespace {
-
 // The state folder of the XDG base directories; empty without a home.
 QString stateFolder(const RunLogSettings &settings)
 {

@@ -67,11 +67,7 @@ QString StatementRunner::logPath() const
 void StatementRunner::tellLogPlace(const QString &rawPath)
 {
     // The folder may come from DIZ.ini or the environment.
-    QString path = rawPath;
-    for (QChar &c : path) {
-        if (c.category() == QChar::Other_Control)
-            c = u'?';
-    }
+    const QString path = WithoutControlCharacters(rawPath);
     if (isUnattended()) {
         WriteToStandardError(
             QStringLiteral("Velmora DA Ruvaruvi 2022: protokol běhu se zapisuje do %1").arg(path));
