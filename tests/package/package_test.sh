@@ -121,8 +121,9 @@ for option in "${options[@]}"; do
 done
 check "--ser completes to both options" \
   test "$(complete_words velmora-da auto --ser | sort | tr '\n' ' ')" = "--service-mode --service= "
-check "--backup= completes folders" \
-  test "$(complete_words velmora-da auto --backup = "$root/us")" = "$root/usr"
+mkdir -p "$work/with blank"
+check "--backup= completes folders, blanks and all" \
+  test "$(complete_words velmora-da auto --backup = "$work/with")" = "$work/with blank"
 check "--price takes no completion" test -z "$(complete_words velmora-da auto --price "")"
 
 # --- The unpacked program, run by an unprivileged user -----------------------
