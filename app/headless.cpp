@@ -40,3 +40,8 @@ void WriteToStandardOutput(const QString &text, bool lineEnd)
 {
     Write(stdout, text, lineEnd);
 }
+
+QString WithoutControlCharacters(QString text)
+{
+    return ReplaceControlCharacters(text);
+}

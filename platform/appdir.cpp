@@ -14,13 +14,6 @@ QString &overrideDir()
     return dir;
 }
 
-QString withSlash(QString dir)
-{
-    if (!dir.endsWith(u'/'))
-        dir += u'/';
-    return dir;
-}
-
 // The executable's path as the kernel names it; empty when unknown. Read
 // without an application object, byte for byte.
 QByteArray executablePath()
@@ -40,6 +33,13 @@ bool isFolder(const QByteArray &path)
 }
 } // namespace
 
+QString withTrailingSlash(QString dir)
+{
+    if (!dir.endsWith(u'/'))
+        dir += u'/';
+    return dir;
+}
+
 QString executableDir()
 {
     if (!overrideDir().isEmpty())
@@ -52,10 +52,10 @@ QString executableDir()
     const QByteArray folder = slash == 0 ? QByteArray("/") : path.left(slash);
     if (!path.startsWith('/') || !isFolder(folder))
         return {};
-    return withSlash(FileNameFromBytes(folder));
+    return withTrailingSlash(FileNameFromBytes(folder));
 }
 
 void setExecutableDirOverride(const QString &dir)
 {
-    overrideDir() = dir.isEmpty() ? QString() : withSlash(dir);
+    overrideDir() = dir.isEmpty() ? QString() : withTrailingSlash(dir);
 }

@@ -10,6 +10,9 @@
 // can be read then, and the program must not go on with defaults.
 QString executableDir();
 
+// The folder's path with one trailing "/" (added when missing).
+QString withTrailingSlash(QString dir);
+
 // Makes executableDir() answer the given folder (a trailing "/" is added when
 // missing); an empty text goes back to the real folder. For tests.
 void setExecutableDirOverride(const QString &dir);
