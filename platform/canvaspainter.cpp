@@ -38,8 +38,8 @@ struct PainterCanvas::FontData {
     struct Glyph {
         enum State : quint8 { Unknown, Present, Missing };
         quint32 index = 0;
-        int advance = 0;      // whole pixels: what layouts measure
-        qreal exact = 0;      // as the font designs it
+        int advance = 0; // whole pixels: what layouts measure
+        qreal exact = 0; // as the font designs it
         State state = Unknown;
     };
     // Latin scripts up to the extended letters are looked up directly.

@@ -2,12 +2,11 @@
 // fixed when the application starts, so the checks run in a child process of
 // this test program started with the scale factor set.
 #include "labelhelpers.h"
+#include "tests/support/child_tests.h"
 #include "ui/html/advreflectionlabel.h"
 #include "ui/html/htmlabel.h"
 
-#include <QCoreApplication>
 #include <QPainter>
-#include <QProcess>
 #include <QRawFont>
 #include <gtest/gtest.h>
 #include <memory>
@@ -66,22 +65,11 @@ TEST(HighDpi, LabelsDrawAtTheScreensPixelRatio)
 {
     if (inChild())
         GTEST_SKIP() << "this is the child";
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QString::fromLatin1(kChildVariable), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=HighDpiChild.*")});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    const QString out = QString::fromLocal8Bit(child.readAll());
-    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-    // Every child test ran and passed: none skipped, none failed.
-    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ]"))) << out.toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("[  SKIPPED ]"))) << out.toStdString();
-    EXPECT_FALSE(out.contains(QStringLiteral("[  FAILED  ]"))) << out.toStdString();
+    ExpectChildTestsPass(QStringLiteral("HighDpiChild.*"),
+                         {{QString::fromLatin1(kChildVariable), QStringLiteral("1")},
+                          {QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2")},
+                          {QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen")}},
+                         120000);
 }
 
 class HighDpiChild : public ::testing::Test {
@@ -147,8 +135,8 @@ TEST_F(HighDpiChild, HeadingLettersKeepTheFontsSpacing)
         QString text;
         qsizetype first; // its first letter among the heading's
     };
-    for (const Word &word : {Word{QStringLiteral("Velmora"), 0},
-                             Word{QStringLiteral("Ruvaruvi"), 9}}) {
+    for (const Word &word :
+         {Word{QStringLiteral("Velmora"), 0}, Word{QStringLiteral("Ruvaruvi"), 9}}) {
         SCOPED_TRACE(word.text.toStdString());
         // The word letter by letter at the font's own advances.
         QImage alone(568, 60, QImage::Format_RGB32);
