@@ -1,7 +1,8 @@
 #pragma once
 
-// Inside the Mini-HTML engine: what its line passes share. Nothing outside
-// ui/html/htmlengine*.cpp, htmllinepass.cpp and htmltags.cpp includes this.
+// Inside the Mini-HTML engine: what its line driver, line passes, tags and
+// gradient share. Only the engine's own files include this; the rest of the
+// program uses htmlengine.h and htmlgradient.h.
 
 #include "platform/canvas.h"
 #include "ui/html/htmlengine.h"
