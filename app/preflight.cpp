@@ -64,8 +64,9 @@ bool AskInDialog(const QString &question)
 
 bool QuestionFitsScreen(const QString &question)
 {
+    // Without a display the question goes to standard error, whole.
     const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
+    if (!screen || HeadlessDialogs())
         return true;
     const std::unique_ptr<TMessageForm> form(
         CreateMessageDialog(question, dkConfirmation, dbYes | dbNo));
