@@ -56,7 +56,8 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
     const bool takesNoValue =
         option == QLatin1String("--help") || option == QLatin1String("-h") ||
         option == QLatin1String("--version") || option == QLatin1String("--preview") ||
-        option == QLatin1String("--exclusive") || option == QLatin1String("--service-mode");
+        option == QLatin1String("--exclusive") || option == QLatin1String("--service-mode") ||
+        option == QLatin1String("--json");
     if (takesNoValue && inlineValue) {
         fail(QStringLiteral("volba %1 nepřijímá hodnotu").arg(option));
         return false;
@@ -77,6 +78,10 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
         exclusive = true;
     else if (option == QLatin1String("--service-mode"))
         serviceMode = true;
+    else if (option == QLatin1String("--json"))
+        json = true;
+    else if (std::optional<QString> *setting = settingOption(option))
+        return takeValue(option, arguments, index, inlineValue, setting);
     else if (option == QLatin1String("--backup")) {
         if (inlineValue && inlineValue->isEmpty()) {
             fail(QStringLiteral("volba --backup= vyžaduje složku (nebo --backup bez hodnoty)"));
@@ -106,6 +111,22 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
         return false;
     }
     return true;
+}
+
+// The field of an option that stands for a setting of DIZ.ini, or nullptr.
+std::optional<QString> *CommandLine::settingOption(const QString &option)
+{
+    if (option == QLatin1String("--alias"))
+        return &alias;
+    if (option == QLatin1String("--user"))
+        return &user;
+    if (option == QLatin1String("--log"))
+        return &logFile;
+    if (option == QLatin1String("--config"))
+        return &configFile;
+    if (option == QLatin1String("--password-file"))
+        return &passwordFile;
+    return nullptr;
 }
 
 // The value of "--option=value" or of "--option value".
@@ -148,6 +169,16 @@ QString UsageText(const QString &programName)
                "      --backup[=SLOŽKA]  před první změnou zazálohuje databázi do složky\n"
                "                         (bez složky do složky programu)\n"
                "      --exclusive        nezačne, je-li k databázi připojen někdo další\n"
+               "      --alias=NÁZEV      alias databáze místo klíče Alias v DIZ.ini\n"
+               "      --user=JMÉNO       uživatel databáze místo klíče User v DIZ.ini\n"
+               "      --password-file=SOUBOR\n"
+               "                         heslo z prvního řádku souboru, který smí číst jen\n"
+               "                         jeho vlastník (heslo se na příkazový řádek nepíše)\n"
+               "      --config=SOUBOR    nastavení čte z tohoto souboru místo DIZ.ini\n"
+               "      --log=SOUBOR       protokol běhu do tohoto souboru (bez volby do\n"
+               "                         KVTMG2022.log, s --alias do KVTMG2022-<alias>.log)\n"
+               "      --json             místo souhrnu vypíše na standardní výstup jeden\n"
+               "                         objekt JSON (i s --preview)\n"
                "\n"
                "Každá volba kromě --help a --version spouští režim bez obsluhy.\n"
                "Návratový kód: 0 v pořádku, 1 aktualizace neproběhla (chybné vstupy, jiná\n"

@@ -4,7 +4,9 @@
 #include "platform/cp1250.h"
 #include "platform/regional.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -78,9 +80,34 @@ int openForAppend(const QString &path, QString *whyNot)
 
 } // namespace
 
-QString RunLogPath()
+QString RunLogPath(const RunLogChoice &choice)
 {
+    if (!choice.file.isEmpty())
+        return QFileInfo(choice.file).absoluteFilePath();
+    if (!choice.alias.isEmpty())
+        return executableDir() + AliasLogFileName(choice.alias);
     return executableDir() + QLatin1String(RunLogFileName);
+}
+
+QString AliasLogFileName(const QString &alias)
+{
+    constexpr qsizetype kMaxAliasCharacters = 48;
+    const QString folded = alias.toCaseFolded();
+    QString safe;
+    bool changed = folded.size() > kMaxAliasCharacters;
+    for (const QChar c : folded.left(kMaxAliasCharacters)) {
+        const bool kept = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                          c == u'-' || c == u'.';
+        safe += kept ? c : u'_';
+        changed = changed || !kept;
+    }
+    if (changed) {
+        const QByteArray hash =
+            QCryptographicHash::hash(folded.toUtf8(), QCryptographicHash::Sha1).toHex();
+        safe += u'-' + QString::fromLatin1(hash.left(8));
+    }
+    QString name = QLatin1String(RunLogFileName);
+    return name.insert(name.lastIndexOf(u'.'), u'-' + safe);
 }
 
 QString LogTimestamp(const QDateTime &localTime)

@@ -9,8 +9,24 @@
 
 inline constexpr char RunLogFileName[] = "KVTMG2022.log";
 
-// The log's full path: the executable's folder and RunLogFileName.
-QString RunLogPath();
+// Where a run's log goes when the command line says: --log names a file of
+// its own; --alias alone gives the alias a log of its own, so that runs on
+// different databases never share one.
+struct RunLogChoice {
+    QString file;  // --log, as given; relative to the working folder
+    QString alias; // --alias, as given
+};
+
+// The log's full path: the file of --log; otherwise the executable's folder
+// and RunLogFileName, or AliasLogFileName with --alias.
+QString RunLogPath(const RunLogChoice &choice = {});
+
+// "KVTMG2022-<alias>.log": the alias case-folded (the engine matches aliases
+// ignoring case), every character but a-z, 0-9, "_", "-" and "." replaced by
+// "_", at most 48 of them; when anything was replaced or cut, "-" and eight
+// hex digits of a hash of the folded alias follow, so that two aliases never
+// share a name.
+QString AliasLogFileName(const QString &alias);
 
 // The local date in the short date format, then a blank and the local time in
 // the long time format; at midnight (00:00:00 to the second) the date alone.

@@ -46,12 +46,13 @@ bool StatementRunner::WriteLog(const QString &message)
 {
     if (m_observer)
         m_observer->logEntry(message);
-    return m_log.write(RunLogPath(), now(), message);
+    return m_log.write(RunLogPath(m_logChoice), now(), message);
 }
 
 void StatementRunner::logEngineError(const EDBEngineError &error)
 {
-    ++m_failedStatements;
+    if (m_failedStatements++ == 0)
+        m_firstFailure = error.Errors(error.ErrorCount() > 1 ? 1 : 0).Message();
     const TDBError &first = error.Errors(0);
     QString entry = QStringLiteral("ENGINE ERROR   | %1 %2 %3")
                         .arg(first.ErrorCode())

@@ -35,6 +35,9 @@ public:
     QDateTime now() const;
     // Not owned; nullptr for none.
     void setObserver(RunObserver *observer) { m_observer = observer; }
+    // Where the log goes; the file beside the program unless set.
+    void setLogChoice(RunLogChoice choice) { m_logChoice = std::move(choice); }
+    QString logPath() const { return RunLogPath(m_logChoice); }
 
     // One timestamped entry in the run log; false when it could not be
     // written (the entry is then lost; the first loss is told on standard
@@ -54,7 +57,14 @@ public:
 
     // Statements and queries that failed since the last reset.
     int failedStatements() const { return m_failedStatements; }
-    void resetFailedStatements() { m_failedStatements = 0; }
+    // The server's own text of the first engine error among them (the
+    // engine's when the server gave none); empty when none failed so.
+    QString firstFailure() const { return m_firstFailure; }
+    void resetFailedStatements()
+    {
+        m_failedStatements = 0;
+        m_firstFailure.clear();
+    }
     // Bounded by DIZ.ini at start-up.
     TLockWait &lockWait() { return m_lockWait; }
 
@@ -72,6 +82,8 @@ private:
     RunLogWriter m_log;
     RunObserver *m_observer = nullptr;
     int m_failedStatements = 0;
+    QString m_firstFailure;
+    RunLogChoice m_logChoice;
     TLockWait m_lockWait;
     LockWaitReport m_lockReport;
 };

@@ -37,6 +37,9 @@ TEST(CommandLineParse, ModesOfTheFirstArgumentAndTheOptions)
         {{"--service-mode"}, Mode::Unattended},
         {{"--backup"}, Mode::Unattended},
         {{"--price=40"}, Mode::Unattended},
+        {{"--alias=HOTEL1"}, Mode::Unattended},
+        {{"--json"}, Mode::Unattended},
+        {{"--preview", "--json"}, Mode::Unattended},
         {{"--help"}, Mode::Help},
         {{"-h"}, Mode::Help},
         {{"auto", "--help"}, Mode::Help},
@@ -58,6 +61,14 @@ TEST(CommandLineParse, ModesOfTheFirstArgumentAndTheOptions)
         {{"--service=801; delete from CISSLUZ"}, Mode::Error},
         {{"--service=1.5"}, Mode::Error},
         {{"--name=123456789012345678901"}, Mode::Error}, // 21 characters
+        {{"--alias"}, Mode::Error},
+        {{"--alias="}, Mode::Error},
+        {{"--user", "--json"}, Mode::Error},
+        {{"--log="}, Mode::Error},
+        {{"--config"}, Mode::Error},
+        {{"--password-file="}, Mode::Error},
+        {{"--json=1"}, Mode::Error},
+        {{"--password=tajne"}, Mode::Error}, // never on the command line
     };
     for (const Case &c : cases) {
         const QStringList arguments = Args(c.arguments);
@@ -86,6 +97,19 @@ TEST(CommandLineParse, OptionValues)
     EXPECT_FALSE(plain.service || plain.name || plain.price || plain.backupFolder);
     EXPECT_FALSE(plain.exclusive || plain.serviceMode || plain.preview);
 
+    const CommandLine settings =
+        CommandLine::parse(Args({"--alias=HOTEL 1", "--user", "UCTO", "--log=/var/log/h1.log",
+                                 "--config=h1.ini", "--password-file", "/root/heslo", "--json"}));
+    ASSERT_EQ(settings.mode(), Mode::Unattended);
+    EXPECT_EQ(settings.alias, QStringLiteral("HOTEL 1"));
+    EXPECT_EQ(settings.user, QStringLiteral("UCTO"));
+    EXPECT_EQ(settings.logFile, QStringLiteral("/var/log/h1.log"));
+    EXPECT_EQ(settings.configFile, QStringLiteral("h1.ini"));
+    EXPECT_EQ(settings.passwordFile, QStringLiteral("/root/heslo"));
+    EXPECT_TRUE(settings.json);
+    EXPECT_FALSE(plain.alias || plain.user || plain.logFile || plain.configFile ||
+                 plain.passwordFile || plain.json);
+
     // Without a folder: the executable's own, which the caller fills in.
     EXPECT_EQ(CommandLine::parse(Args({"--backup"})).backupFolder, QString());
     // A price is checked by the run's validation, not here.
@@ -113,8 +137,10 @@ TEST(CommandLineParse, ErrorsNameTheOption)
 TEST(CommandLineTexts, UsageAndVersion)
 {
     const QString usage = UsageText(QStringLiteral("velmora-da"));
-    for (const char *option : {"--help", "--version", "--service=N", "--name=TEXT", "--price=P",
-                               "--preview", "--backup[=SLOŽKA]", "--exclusive", "--service-mode"})
+    for (const char *option :
+         {"--help", "--version", "--service=N", "--name=TEXT", "--price=P", "--preview",
+          "--backup[=SLOŽKA]", "--exclusive", "--service-mode", "--alias=NÁZEV", "--user=JMÉNO",
+          "--password-file=SOUBOR", "--config=SOUBOR", "--log=SOUBOR", "--json"})
         EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
     EXPECT_TRUE(usage.endsWith(u'\n'));
     EXPECT_TRUE(VersionText().startsWith(QStringLiteral("Velmora DA Ruvaruvi 2022 ")));
