@@ -94,6 +94,8 @@ int RunPreview(TFormD08Main &form, bool json, RunReport *report)
         WriteToStandardError(problem);
     if (!preview.connected)
         WriteToStandardError(QStringLiteral("Nelze se připojit k databázi: ") + preview.failure);
+    else if (!preview.failure.isEmpty())
+        WriteToStandardError(QStringLiteral("Databáze neodpověděla: ") + preview.failure);
 
     const bool answered = preview.connected && preview.failure.isEmpty();
     report->mode = QStringLiteral("preview");
