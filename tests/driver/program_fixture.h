@@ -67,6 +67,26 @@ inline QProcessEnvironment ProgramEnvironment(const DemoSite &site, const QByteA
     return env;
 }
 
+// Runs program with the arguments in env, optionally under a wrapper command
+// such as faketime, and waits up to three minutes for it.
+inline Outcome RunProgram(const QString &program, const QStringList &arguments,
+                          const QProcessEnvironment &env, const QStringList &wrapper = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QDir::tempPath());
+    if (wrapper.isEmpty())
+        process.start(program, arguments);
+    else
+        process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
+    Outcome outcome;
+    outcome.finished = process.waitForFinished(180000);
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.errorOutput = QString::fromUtf8(process.readAllStandardError());
+    outcome.output = QString::fromUtf8(process.readAllStandardOutput());
+    return outcome;
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override
@@ -83,20 +103,7 @@ protected:
         QProcessEnvironment env = ProgramEnvironment(site, locale);
         for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
             env.insert(it.key(), it.value());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(QDir::tempPath());
-        const QString program = site.filePath(QStringLiteral("velmora-da"));
-        if (wrapper.isEmpty())
-            process.start(program, arguments);
-        else
-            process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
-        Outcome outcome;
-        outcome.finished = process.waitForFinished(180000);
-        outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        outcome.errorOutput = QString::fromUtf8(process.readAllStandardError());
-        outcome.output = QString::fromUtf8(process.readAllStandardOutput());
-        return outcome;
+        return RunProgram(site.filePath(QStringLiteral("velmora-da")), arguments, env, wrapper);
     }
 
     QStringList log() const { return site.logEntries(); }

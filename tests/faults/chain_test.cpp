@@ -133,15 +133,8 @@ protected:
 
     static Outcome runProgram(const QStringList &arguments)
     {
-        QProcess process;
-        process.setProcessEnvironment(environment());
-        process.start(support->filePath(QStringLiteral("velmora-da")), arguments);
-        Outcome outcome;
-        outcome.finished = process.waitForFinished(300000);
-        outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        outcome.errorOutput = QString::fromUtf8(process.readAllStandardError());
-        outcome.output = QString::fromUtf8(process.readAllStandardOutput());
-        return outcome;
+        return RunProgram(support->filePath(QStringLiteral("velmora-da")), arguments,
+                          environment());
     }
 
     // The support team's command: one line an alias on xargs' input, the
