@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +92,32 @@ TEST_F(CommandLineSettings, AliasRunGetsALogOfItsOwnAndOneJsonLine)
     EXPECT_EQ(run2.value("groups").toInt(-1), 0);
     EXPECT_EQ(run2.value("reservations").toInt(-1), 0);
     EXPECT_TRUE(run2.value("nothing_left_to_do").toBool());
+}
+
+TEST_F(CommandLineSettings, AliasFileWithManySectionsIsReadOncePerRun)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "strace is not installed";
+    QByteArray ini = "[ENGINE]\nCLIENT LIBRARY=libfbclient.so.2\n";
+    for (int i = 1; i <= 40; ++i)
+        ini += "\n[HOTEL" + QByteArray::number(i) +
+               "]\nDRIVER=FIREBIRD\nSERVER NAME=kvt.fdb\nUSER NAME=SYSDBA\nLANGDRIVER=WIN1250\n"
+               "SQL DIALECT=1\n";
+    site.writeFile(QStringLiteral("dbengine.ini"), ini);
+    const QString trace = site.filePath(QStringLiteral("trace.txt"));
+    const Outcome outcome = run({QStringLiteral("--alias=HOTEL33"), QStringLiteral("--json")},
+                                {strace, "-f", "-qq", "-e", "trace=open,openat", "-o", trace});
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+    QFile file(trace);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QStringList opened;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        if (line.contains("dbengine.ini\"") && !line.contains("= -1"))
+            opened << QString::fromUtf8(line);
+    }
+    EXPECT_EQ(opened.size(), 1) << opened.join(u'\n').toStdString();
 }
 
 TEST_F(CommandLineSettings, PreviewObjectCountsWhatTheRunThenDoes)
