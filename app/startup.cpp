@@ -18,8 +18,6 @@ namespace {
 void WriteReport(RunReport report, int status)
 {
     report.exitStatus = status;
-    if (report.database.isEmpty() && !report.alias.isEmpty())
-        report.database = AliasDatabase(report.alias);
     // One write, so that reports of runs sharing a pipe never interleave.
     WriteToStandardOutput(QString::fromUtf8(RunReportJson(report)));
 }
@@ -71,8 +69,11 @@ int RunVelmora(int argc, char **argv)
             status = RunUnattended(form, commandLine, options, preflight, &report);
             if (signalWatch.pending())
                 status = SignalWatch::exitStatus(signalWatch.pending());
-            if (commandLine.json)
+            if (commandLine.json) {
+                // Looked up while the engine is still there.
+                report.database = AliasDatabase(report.alias);
                 WriteReport(report, status);
+            }
         } else if (IsHeadless()) {
             // A window nobody can see could never be closed.
             form.FormShow();
