@@ -50,9 +50,10 @@ std::optional<ParamOverrides> ParamOverridesFor(const CommandLine &line, QString
     return overrides;
 }
 
-RunLogChoice RunLogChoiceFor(const CommandLine &line)
+RunLogChoice RunLogChoiceFor(const CommandLine &line, const ParamOverrides &overrides)
 {
-    return {line.logFile.value_or(QString()), line.alias.value_or(QString())};
+    return {line.logFile.value_or(QString()), line.alias.value_or(QString()),
+            overrides.configFile ? overrides.dizIniPath() : QString()};
 }
 
 PreflightOptions PreflightOptionsFor(const CommandLine &line, const ParamOverrides &overrides)

@@ -23,8 +23,8 @@ std::optional<int> AnswerWithoutRunning(const CommandLine &line, const QString &
 std::optional<ParamOverrides> ParamOverridesFor(const CommandLine &line, QString *problem);
 
 // Where the run log goes: the file of --log, else a log of the alias of
-// --alias, else the one beside the program.
-RunLogChoice RunLogChoiceFor(const CommandLine &line);
+// --alias, else the usual one; LogDir= of the DIZ.ini read counts.
+RunLogChoice RunLogChoiceFor(const CommandLine &line, const ParamOverrides &overrides);
 
 // The backup folder of --backup (the executable's folder without one), else
 // that of the DIZ.ini read; and --exclusive.

@@ -4,21 +4,51 @@
 #include <QString>
 #include <functional>
 
-// The run log KVTMG2022.log beside the executable: append-only code page 1250
-// text, one entry per write, each "timestamp | message" ended by CR LF.
+// The run log KVTMG2022.log: append-only code page 1250 text, one entry per
+// write, each "timestamp | message" ended by CR LF. It lives beside the
+// executable unless that folder cannot take it (an installed program's folder
+// belongs to root) or DIZ.ini names another folder.
 
 inline constexpr char RunLogFileName[] = "KVTMG2022.log";
 
-// Where a run's log goes when the command line says: --log names a file of
-// its own; --alias alone gives the alias a log of its own, so that runs on
-// different databases never share one.
-struct RunLogChoice {
-    QString file;  // --log, as given; relative to the working folder
-    QString alias; // --alias, as given
+// What decides the log's folder, gathered from DIZ.ini and the environment.
+struct RunLogSettings {
+    QString programDir; // the executable's folder, with a trailing "/"
+    QString logDir;     // LogDir= of [Params]; empty for none
+    QString stateHome;  // $XDG_STATE_HOME; only an absolute one counts
+    QString home;       // $HOME
 };
 
-// The log's full path: the file of --log; otherwise the executable's folder
-// and RunLogFileName, or AliasLogFileName with --alias.
+// Whether a log could be written in this folder (trailing "/" included): the
+// folder takes new files, or the log already there is a regular file that
+// takes entries. The folder is made first when it is missing.
+using LogFolderCheck = std::function<bool(const QString &folder)>;
+
+// The folder of the log, with a trailing "/": LogDir= (a relative one from the
+// program's folder) when it can take the log, else the program's folder when
+// it can, else the user's state folder ($XDG_STATE_HOME/velmora-da/, by default
+// ~/.local/state/velmora-da/). When none can, the program's folder, where the
+// loss of entries is then told as ever.
+QString ChooseRunLogFolder(const RunLogSettings &settings, const LogFolderCheck &usable);
+
+// The check ChooseRunLogFolder is given in a run: it makes a missing folder
+// (mode 0700) and asks the system whether this user may write there.
+bool LogFolderUsable(const QString &folder);
+
+// Where a run's log goes when the command line says: --log names a file of
+// its own; --alias alone gives the alias a log of its own, so that runs on
+// different databases never share one; --config names the DIZ.ini whose
+// LogDir= counts.
+struct RunLogChoice {
+    QString file;   // --log, as given; relative to the working folder
+    QString alias;  // --alias, as given
+    QString dizIni; // the DIZ.ini read; empty for the one beside the program
+};
+
+// The log's full path for this process: the file of --log as it stands;
+// otherwise DIZ.ini and the environment decide the folder
+// (ChooseRunLogFolder), and RunLogFileName, or AliasLogFileName with --alias,
+// names the file. The one place that decision is made.
 QString RunLogPath(const RunLogChoice &choice = {});
 
 // "KVTMG2022-<alias>.log": the alias case-folded (the engine matches aliases
@@ -27,6 +57,10 @@ QString RunLogPath(const RunLogChoice &choice = {});
 // hex digits of a hash of the folded alias follow, so that two aliases never
 // share a name.
 QString AliasLogFileName(const QString &alias);
+
+// True when path is the log beside the executable, where a run from the build
+// folder has always written it.
+bool RunLogBesideProgram(const QString &path);
 
 // The local date in the short date format, then a blank and the local time in
 // the long time format; at midnight (00:00:00 to the second) the date alone.

@@ -55,7 +55,7 @@ int RunVelmora(int argc, char **argv)
     {
         SignalWatch signalWatch;
         TFormD08Main form(nullptr, *overrides); // reads DIZ.ini
-        form.driver().setLogChoice(RunLogChoiceFor(commandLine));
+        form.driver().setLogChoice(RunLogChoiceFor(commandLine, *overrides));
         // The engine takes SIGINT and SIGTERM over when it starts.
         form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };
         form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });

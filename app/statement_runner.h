@@ -35,14 +35,20 @@ public:
     QDateTime now() const;
     // Not owned; nullptr for none.
     void setObserver(RunObserver *observer) { m_observer = observer; }
-    // Where the log goes; the file beside the program unless set.
-    void setLogChoice(RunLogChoice choice) { m_logChoice = std::move(choice); }
-    QString logPath() const { return RunLogPath(m_logChoice); }
+    // What the command line says of the log; before the first entry.
+    void setLogChoice(RunLogChoice choice)
+    {
+        m_logChoice = std::move(choice);
+        m_logPath.reset();
+    }
 
     // One timestamped entry in the run log; false when it could not be
     // written (the entry is then lost; the first loss is told on standard
     // error).
     bool WriteLog(const QString &message);
+    // Where the entries go: RunLogPath() of the choice, decided at the first entry or call
+    // and kept, so a run's entries stay in one file.
+    QString logPath() const;
     // What a statement is known to give, no rows or one row of these columns:
     // such a statement goes to the server without a prepare of its own.
     using KnownResult = std::vector<engine::FieldDesc>;
@@ -70,6 +76,9 @@ public:
 
 private:
     void logEngineError(const EDBEngineError &error);
+    // Tells the operator, once, where the log is when it is not beside the
+    // program: the status label in the window, standard error unattended.
+    void tellLogPlace(const QString &path);
     // Logs the statement with its label and sends it with send(); a lost
     // connection is made again and the statement dealt with as its kind
     // allows. False after an engine error (logged) or a row call cut off.
@@ -79,7 +88,10 @@ private:
     TQuery &m_query;
     ConnectionKeeper &m_keeper;
     Clock m_clock;
+    UpdateOperator &m_ui;
     RunLogWriter m_log;
+    mutable std::optional<QString> m_logPath;
+    bool m_logPlaceTold = false;
     RunObserver *m_observer = nullptr;
     int m_failedStatements = 0;
     QString m_firstFailure;

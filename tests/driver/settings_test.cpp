@@ -139,18 +139,27 @@ TEST(AliasLog, NamesAreSafeAndNeverShared)
 
 TEST(AliasLog, PathOfEachChoice)
 {
-    setExecutableDirOverride(QStringLiteral("/opt/velmora"));
+    QTemporaryDir program;
+    QTemporaryDir elsewhere;
+    setExecutableDirOverride(program.path());
+    const QString dir = program.path() + u'/';
+    // A DIZ.ini named by --config: its LogDir= counts, for the alias's log too.
+    const QString otherIni = Write(elsewhere, "jinde.ini",
+                                   "[Params]\nLogDir=" + QFile::encodeName(elsewhere.path()), 0600);
     const QString cwd = QDir::currentPath();
     struct Case {
         RunLogChoice choice;
         QString path;
     };
     const Case cases[] = {
-        {{}, QStringLiteral("/opt/velmora/KVTMG2022.log")},
-        {{QString(), QStringLiteral("H1")}, QStringLiteral("/opt/velmora/KVTMG2022-h1.log")},
-        {{QStringLiteral("/var/log/h1.log"), QStringLiteral("H1")},
+        {{}, dir + QStringLiteral("KVTMG2022.log")},
+        {{QString(), QStringLiteral("H1"), QString()}, dir + QStringLiteral("KVTMG2022-h1.log")},
+        {{QString(), QStringLiteral("H1"), otherIni},
+         elsewhere.path() + QStringLiteral("/KVTMG2022-h1.log")},
+        {{QStringLiteral("/var/log/h1.log"), QStringLiteral("H1"), otherIni},
          QStringLiteral("/var/log/h1.log")},
-        {{QStringLiteral("logs/h1.log"), QString()}, cwd + QStringLiteral("/logs/h1.log")},
+        {{QStringLiteral("logs/h1.log"), QString(), QString()},
+         cwd + QStringLiteral("/logs/h1.log")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RunLogPath(c.choice), c.path);
