@@ -60,8 +60,8 @@ void ConnectionSetup::ReadConfiguration()
         showAliasDiagnostic();
     QStringList problems;
     if (m_overrides.configFile && diz.status == BoundedFile::Status::Missing)
-        problems
-            << QStringLiteral("Soubor nastavení %1, určený volbou --config, neexistuje.").arg(file);
+        problems << QStringLiteral("Soubor nastavení %1, určený volbou --config, neexistuje.")
+                        .arg(WithoutControlCharacters(file));
     problems << ConfigurationProblems(file, diz, m_database.AliasName());
     if (!problems.isEmpty()) {
         RefuseConnections(m_database, ConfigurationProblemsText(problems));

@@ -1,5 +1,6 @@
 #include "app/password_file.h"
 
+#include "app/headless.h"
 #include "platform/boundedfile.h"
 #include "platform/cp1250.h"
 #include "platform/profile.h"
@@ -18,7 +19,7 @@ PasswordFile Refused(const QString &path, const QString &reason)
     return {std::nullopt,
             QStringLiteral("Heslo nelze vzít ze souboru %1: %2. Program se k databázi "
                            "nepřipojil, nic se nezměnilo.")
-                .arg(path, reason)};
+                .arg(WithoutControlCharacters(path), reason)};
 }
 
 QString ProblemOf(const BoundedFile &file)
@@ -49,10 +50,10 @@ PasswordFile ReadPasswordFile(const QString &path)
     // The mode of the file read, not of a name that might since point
     // elsewhere.
     if (file.permissions & (S_IRGRP | S_IROTH)) {
-        return Refused(
-            path, QStringLiteral("soubor smí číst i jiní než jeho vlastník (práva "
-                                 "%1); nastavte je příkazem chmod 600 %2")
-                      .arg(QString::number(file.permissions, 8).rightJustified(4, u'0'), path));
+        return Refused(path, QStringLiteral("soubor smí číst i jiní než jeho vlastník (práva "
+                                            "%1); nastavte je příkazem chmod 600 %2")
+                                 .arg(QString::number(file.permissions, 8).rightJustified(4, u'0'),
+                                      WithoutControlCharacters(path)));
     }
     // Files are UTF-8 when they decode as such, code page 1250 otherwise, as
     // DIZ.ini is.

@@ -1,5 +1,6 @@
 #include "app/runlog.h"
 
+#include "app/headless.h"
 #include "platform/appdir.h"
 #include "platform/cp1250.h"
 #include "platform/profile.h"
@@ -215,7 +216,7 @@ bool RunLogWriter::write(const QString &path, const QDateTime &localTime, const 
         m_lossReported = true;
         m_reportLoss(QStringLiteral("Do protokolu %1 nelze zapisovat (%2), jeho záznamy se "
                                     "ztrácejí.")
-                         .arg(path, whyNot));
+                         .arg(WithoutControlCharacters(path), whyNot));
     }
     return false;
 }

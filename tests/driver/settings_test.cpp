@@ -92,6 +92,12 @@ TEST(PasswordFile, WhatIsNoFileIsRefusedWithoutWaiting)
         EXPECT_TRUE(file.problem.contains(QString::fromUtf8(c.reason)))
             << file.problem.toStdString();
     }
+    // A name from the command line reaches the terminal without its control
+    // characters.
+    const PasswordFile escape =
+        ReadPasswordFile(dir.filePath(QStringLiteral("heslo\x1b]0;titulek\x07")));
+    EXPECT_FALSE(escape.problem.contains(u'\x1b')) << escape.problem.toStdString();
+    EXPECT_TRUE(escape.problem.contains(QStringLiteral("heslo?]0;titulek?")));
 }
 
 TEST(AliasLog, NamesAreSafeAndNeverShared)
