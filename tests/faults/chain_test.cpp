@@ -228,7 +228,10 @@ TEST_F(HotelChain, AliasListedTwiceRunsOnceAndNothingIsDoubled)
 {
     const Batch batch = runBatch({kTwice, kTwice}, 2);
     ASSERT_TRUE(batch.finished);
-    ASSERT_EQ(batch.reports.size(), 2) << batch.errorOutput.toStdString();
+    // xargs gives 123 when a run ended with 1 to 125: the run refused.
+    EXPECT_EQ(batch.exitCode, 123) << batch.errorOutput.toStdString();
+    // The refused run reports too, so that a script learns of it.
+    EXPECT_EQ(batch.reports.size(), 2) << batch.errorOutput.toStdString();
     int changed = 0;
     int refused = 0;
     for (const QJsonObject &report : batch.reports) {
@@ -239,7 +242,7 @@ TEST_F(HotelChain, AliasListedTwiceRunsOnceAndNothingIsDoubled)
             ++refused;
     }
     EXPECT_EQ(changed, 1) << batch.errorOutput.toStdString();
-    EXPECT_EQ(refused, 1) << batch.errorOutput.toStdString();
+    EXPECT_EQ(refused, 1) << "one run goes on to a clean end, the other refuses";
     EXPECT_EQ(ReadState(*server, support->filePath(DatabaseFile(kTwice))), *cleanState);
 }
 
