@@ -13,112 +13,52 @@ constexpr int kUsageWidth = 79;
 constexpr int kUsageTextColumn = 25;
 
 const QList<OptionDoc> kOptions = {
-    {"-h",
-     "--help",
-     Value::None,
-     {"", ""},
-     Completion::Nothing,
+    {"-h", "--help", Value::None, {"", ""}, Completion::Nothing,
      {"vypíše tuto nápovědu a skončí", "prints this help and exits"}},
-    {nullptr,
-     "--version",
-     Value::None,
-     {"", ""},
-     Completion::Nothing,
+    {nullptr, "--version", Value::None, {"", ""}, Completion::Nothing,
      {"vypíše název a verzi programu a skončí", "prints the program's name and version and exits"}},
-    {nullptr,
-     "--service",
-     Value::Required,
-     {"N", "N"},
-     Completion::Nothing,
+    {nullptr, "--service", Value::Required, {"N", "N"}, Completion::Nothing,
      {"číslo služby pro položku Magistrátní poplatek (výchozí 801)",
       "the number of the fee service \"Magistrátní poplatek\" in the service catalogue "
       "(default 801)"}},
-    {nullptr,
-     "--name",
-     Value::Required,
-     {"TEXT", "TEXT"},
-     Completion::Nothing,
+    {nullptr, "--name", Value::Required, {"TEXT", "TEXT"}, Completion::Nothing,
      {"název poplatku, nejvýše 20 znaků (výchozí Poplatek z pobytu)",
       "the fee's new name, at most 20 characters (default \"Poplatek z pobytu\")"}},
-    {nullptr,
-     "--price",
-     Value::Required,
-     {"P", "PRICE"},
-     Completion::Nothing,
+    {nullptr, "--price", Value::Required, {"P", "PRICE"}, Completion::Nothing,
      {"cena poplatku v Kč, 0 až 50 (výchozí 50)", "the fee's price in Kč, 0 to 50 (default 50)"}},
-    {nullptr,
-     "--service-mode",
-     Value::None,
-     {"", ""},
-     Completion::Nothing,
+    {nullptr, "--service-mode", Value::None, {"", ""}, Completion::Nothing,
      {"servisní režim: zpracuje i rezervace už zpracované",
       "service mode: reservations already processed get their fee lines again"}},
-    {nullptr,
-     "--preview",
-     Value::None,
-     {"", ""},
-     Completion::Nothing,
+    {nullptr, "--preview", Value::None, {"", ""}, Completion::Nothing,
      {"jen vypíše, co by aktualizace teď udělala; nic nemění",
       "only prints what an update would do now; changes nothing and writes no log"}},
-    {nullptr,
-     "--backup",
-     Value::Optional,
-     {"SLOŽKA", "FOLDER"},
-     Completion::Folder,
+    {nullptr, "--backup", Value::Optional, {"SLOŽKA", "FOLDER"}, Completion::Folder,
      {"před první změnou zazálohuje databázi do složky (bez složky do složky programu)",
       "before the first change, the database server backs the database up into FOLDER "
       "(without one, into the program's folder)"}},
-    {nullptr,
-     "--exclusive",
-     Value::None,
-     {"", ""},
-     Completion::Nothing,
+    {nullptr, "--exclusive", Value::None, {"", ""}, Completion::Nothing,
      {"nezačne, je-li k databázi připojen někdo další",
       "does not start while anybody else is connected to the database"}},
-    {nullptr,
-     "--alias",
-     Value::Required,
-     {"NÁZEV", "NAME"},
-     Completion::Nothing,
+    {nullptr, "--alias", Value::Required, {"NÁZEV", "NAME"}, Completion::Nothing,
      {"alias databáze místo klíče Alias v DIZ.ini; s ním jde protokol do "
       "KVTMG2022-<alias>.log",
       "the database alias in place of Alias in DIZ.ini; the run log then goes to "
       "KVTMG2022-<alias>.log"}},
-    {nullptr,
-     "--user",
-     Value::Required,
-     {"JMÉNO", "NAME"},
-     Completion::Nothing,
+    {nullptr, "--user", Value::Required, {"JMÉNO", "NAME"}, Completion::Nothing,
      {"uživatel databáze místo klíče User v DIZ.ini",
       "the database user in place of User in DIZ.ini"}},
-    {nullptr,
-     "--password-file",
-     Value::Required,
-     {"SOUBOR", "FILE"},
-     Completion::File,
+    {nullptr, "--password-file", Value::Required, {"SOUBOR", "FILE"}, Completion::File,
      {"heslo z prvního řádku souboru, který smí číst jen jeho vlastník (chmod 600); heslo "
       "samo se na příkazový řádek nepíše",
       "the password from the first line of a file only its owner may read (chmod 600); the "
       "password itself never goes on the command line"}},
-    {nullptr,
-     "--config",
-     Value::Required,
-     {"SOUBOR", "FILE"},
-     Completion::File,
+    {nullptr, "--config", Value::Required, {"SOUBOR", "FILE"}, Completion::File,
      {"nastavení čte z tohoto souboru místo z DIZ.ini ve složce programu",
       "reads the settings from this file in place of DIZ.ini in the program's folder"}},
-    {nullptr,
-     "--log",
-     Value::Required,
-     {"SOUBOR", "FILE"},
-     Completion::File,
+    {nullptr, "--log", Value::Required, {"SOUBOR", "FILE"}, Completion::File,
      {"protokol běhu do tohoto souboru (obyčejný soubor, nikdy přes odkaz)",
       "the run log goes to this file (a regular file, never through a link)"}},
-    {nullptr,
-     "--json",
-     Value::None,
-     {"", ""},
-     Completion::Nothing,
+    {nullptr, "--json", Value::None, {"", ""}, Completion::Nothing,
      {"místo souhrnu vypíše na standardní výstup jeden objekt JSON na jednom řádku (i s "
       "--preview); průběh zůstává na standardním chybovém výstupu",
       "prints one JSON object on one line on standard output in place of the summary (with "
@@ -361,8 +301,8 @@ QString ManualPage(ManualLanguage language, const QString &version)
                Roff(option.text.in(language)) + u'\n';
     }
     out += RoffParagraph(kManual.optionNote.in(language));
-    out += QStringLiteral(".SH %1\n")
-               .arg(cs ? QStringLiteral("NÁVRATOVÝ KÓD") : QStringLiteral("EXIT STATUS"));
+    out += QStringLiteral(".SH %1\n").arg(cs ? QStringLiteral("NÁVRATOVÝ KÓD")
+                                             : QStringLiteral("EXIT STATUS"));
     out += RoffParagraph(kManual.exitStatus.in(language));
     for (const ManualSection &section : kManual.pageOnly.mid(1)) {
         out += QStringLiteral(".SH %1\n").arg(Roff(section.title.in(language)));
@@ -393,8 +333,7 @@ QString BashCompletion()
     }
     const QString none = QStringLiteral("__none__");
     return QStringLiteral(
-               "# bash completion for velmora-da                               -*- shell-script "
-               "-*-\n"
+               "# bash completion for velmora-da                               -*- shell-script -*-\n"
                "\n"
                "_velmora_da()\n"
                "{\n"
