@@ -9,7 +9,8 @@ UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
       m_runner(objects.Database1, objects.Q, ui, m_keeper, m_pump),
       m_setup(objects.Database1, ui, m_runner.lockWait(), m_keeper),
       m_inputs(objects, ui, m_runner), m_walk(objects, ui, m_runner, m_inputs, m_keeper, m_pump),
-      m_run(objects, ui, m_runner, m_inputs, m_walk, m_pump)
+      m_soleRun(objects.Database1, ui, m_keeper, [this](const QString &entry) { WriteLog(entry); }),
+      m_run(objects, ui, m_runner, m_inputs, m_walk, m_pump, m_soleRun)
 {
 }
 

@@ -9,6 +9,7 @@
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
 #include "app/runlog.h"
+#include "app/sole_run.h"
 #include "app/statement_runner.h"
 #include "app/stay_fee_walk.h"
 #include "app/update_run.h"
@@ -97,5 +98,6 @@ private:
     ConnectionSetup m_setup;
     InputValidation m_inputs;
     StayFeeWalk m_walk;
+    SoleRunCheck m_soleRun;
     UpdateRun m_run;
 };

@@ -9,6 +9,7 @@
 #include "app/run_pump.h"
 #include "app/runlog.h"
 #include "app/signal_watch.h"
+#include "app/sole_run.h"
 #include "app/statement_runner.h"
 #include "app/stay_fee_walk.h"
 #include "app/unattended.h"
@@ -27,8 +28,10 @@ QDateTime Naive(const QDateTime &local)
 } // namespace
 
 UpdateRun::UpdateRun(D08MainObjects &objects, UpdateOperator &ui, StatementRunner &runner,
-                     InputValidation &inputs, StayFeeWalk &walk, RunPump &pump)
-    : o(objects), m_ui(ui), m_runner(runner), m_inputs(inputs), m_walk(walk), m_pump(pump)
+                     InputValidation &inputs, StayFeeWalk &walk, RunPump &pump,
+                     SoleRunCheck &soleRun)
+    : o(objects), m_ui(ui), m_runner(runner), m_inputs(inputs), m_walk(walk), m_pump(pump),
+      m_soleRun(soleRun)
 {
 }
 
@@ -55,6 +58,8 @@ void UpdateRun::AdvGlowButton1Click()
     } catch (const EConnectionAbandoned &) {
         endAfterLostConnection();
     }
+    // A window that stays open after its run must not keep others from theirs.
+    m_soleRun.release();
 }
 
 // The keeper has logged why. The database holds what was done so far; a later
@@ -85,6 +90,13 @@ void UpdateRun::runSteps()
     m_ui.setIndicatorActive(true);
 
     m_runner.WriteLog(QStringLiteral("KROK 1         | "));
+    // Another run connected stops this one before it changes anything, the
+    // name probe included. Without a connection yet, validation says why,
+    // and the check comes once the connection works.
+    if (o.Database1.Connected() && m_soleRun.check(false) == SoleRunCheck::Result::OtherRun) {
+        stopBeforeChanges(RunOutcome::OtherRunConnected);
+        return;
+    }
     if (!m_inputs.ValidateInputs()) {
         stopBeforeChanges(RunOutcome::ValidationFailed);
         return;
@@ -95,6 +107,10 @@ void UpdateRun::runSteps()
     m_runner.WriteLog(QStringLiteral("KROK 1b        | "));
     m_pump.pump();
     m_ui.setProgressPosition(1);
+    if (!m_soleRun.stillMarked() && m_soleRun.check(true) != SoleRunCheck::Result::Alone) {
+        stopBeforeChanges(RunOutcome::OtherRunConnected);
+        return;
+    }
     if (m_beforeChanges && !m_beforeChanges()) {
         stopBeforeChanges(RunOutcome::StoppedBeforeChanges);
         return;
@@ -201,6 +217,7 @@ int UnattendedExitStatus(RunOutcome outcome)
         return 0;
     case RunOutcome::ValidationFailed:
     case RunOutcome::StoppedBeforeChanges:
+    case RunOutcome::OtherRunConnected:
         return 1;
     case RunOutcome::CompletedWithFailures:
         return 2;
