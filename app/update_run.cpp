@@ -2,6 +2,7 @@
 
 #include "app/d08_objects.h"
 #include "app/input_validation.h"
+#include "app/leftover_template.h"
 #include "app/notices.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
@@ -115,6 +116,8 @@ void UpdateRun::runSteps()
         stopBeforeChanges(RunOutcome::StoppedBeforeChanges);
         return;
     }
+
+    RemoveLeftoverTemplate(o.Database1, m_runner, m_inputs.feeServiceNumberTrimmed());
 
     // Step 2: the fee template row, and the live fee service once the
     // cut-over is near.

@@ -56,6 +56,19 @@ int Count(const QStringList &entries, const QString &prefix)
     return n;
 }
 
+// A recovery run's log: the template row of the interrupted run is named and
+// deleted right before step 2.
+void ExpectLeftoverRemovedBeforeStep2(const QStringList &log)
+{
+    const qsizetype step2 = log.lastIndexOf(QStringLiteral("KROK 2         | "));
+    ASSERT_GE(step2, 2) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log[step2 - 2], QStringLiteral("ZBYTEK KOPIE   | Kopie služby poplatku "
+                                             "(CisloSluzby = -801) zůstala z přerušené "
+                                             "aktualizace, odstraňuje se."));
+    EXPECT_EQ(log[step2 - 1],
+              QStringLiteral("EXEC SQL       | delete from CISSLUZ where CisloSluzby = -801"));
+}
+
 // The demo site served by the private server, with the program's DIZ.ini.
 class ServedSite {
 public:
@@ -348,12 +361,13 @@ TEST_F(LostConnection, ServerDownBeyondTheLimitEndsTheRunAndTheNextRunCompletesI
         EXPECT_EQ(log.last(), kGivenUp + QStringLiteral("spojeni se do 2 s neobnovilo, beh konci"));
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
 
-        // Once the server is back, the next run does the rest. Its copy of the
-        // fee template meets the one left behind.
+        // Once the server is back, the next run does the rest. The fee
+        // template left behind goes first.
         ASSERT_TRUE(server->startAgain()) << server->error().toStdString();
         run.driver().AdvGlowButton1Click();
-        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::CompletedWithFailures);
-        EXPECT_EQ(run.driver().failedStatements(), 1);
+        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::Completed);
+        EXPECT_EQ(run.driver().failedStatements(), 0);
+        ExpectLeftoverRemovedBeforeStep2(served.site.logEntries());
     }
     EXPECT_EQ(served.state(), *cleanState);
 }
@@ -371,7 +385,7 @@ TEST_F(LostConnection, WithReconnectOffTheRunEndsAtTheFirstLoss)
                       QStringLiteral("obnoveni spojeni je vypnuto (Reconnect=0), beh konci"));
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
         run.driver().AdvGlowButton1Click();
-        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::CompletedWithFailures);
+        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::Completed);
     }
     EXPECT_EQ(served.state(), *cleanState);
 }
@@ -479,11 +493,12 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
         QProcess second;
         ASSERT_TRUE(start(second));
         ASSERT_TRUE(second.waitForFinished(120000));
-        // Its copy of the fee template meets the one the first run left behind.
-        EXPECT_EQ(second.exitCode(), 2) << second.readAllStandardError().toStdString();
+        // The fee template the first run left behind goes before step 2.
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
         log = served.site.logEntries();
-        EXPECT_EQ(log.mid(log.size() - 2), QStringList({QStringLiteral("CHYBNE PRIKAZY | 1"),
-                                                        QStringLiteral("KONEC          | ")}));
+        ExpectLeftoverRemovedBeforeStep2(log);
+        EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
         EXPECT_EQ(served.state(), *cleanState);
     }
 }
