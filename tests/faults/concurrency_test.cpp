@@ -1,6 +1,8 @@
-// Two update runs on one database behind the private server: real processes
-// of the program, started together and a little apart. At most one of them
-// goes on, and the database ends as one clean run leaves it.
+// The update run and others at work on the same database behind the private
+// server: a second run of the program, started together or a little apart
+// (at most one of them goes on), and another client that holds the rows a
+// statement needs and ends its transaction while the statement waits. Either
+// way the database ends as one clean run leaves it.
 #include "app/d08_objects.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
@@ -102,7 +104,7 @@ bool WaitForEntry(const DemoSite &site, const QString &prefix, int ms = 60000)
     return false;
 }
 
-class TwoRuns : public ::testing::Test {
+class SameDatabase : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -165,7 +167,7 @@ void ExpectNeverBothGoOn(const fbtest::FirebirdServer &server, ServedProgramSite
     Q_UNUSED(server);
 }
 
-TEST_F(TwoRuns, StartedTogetherOrApartNeverBothGoOn)
+TEST_F(SameDatabase, TwoRunsStartedTogetherOrApartNeverBothGoOn)
 {
     struct Case {
         const char *title;
@@ -196,7 +198,7 @@ TEST_F(TwoRuns, StartedTogetherOrApartNeverBothGoOn)
     }
 }
 
-TEST_F(TwoRuns, UnheldRunsStartedTogetherLeaveAOneRunDatabase)
+TEST_F(SameDatabase, TwoUnheldRunsStartedTogetherLeaveAOneRunDatabase)
 {
     for (const int apartMs : {0, 200}) {
         SCOPED_TRACE(apartMs);
@@ -221,7 +223,7 @@ TEST_F(TwoRuns, UnheldRunsStartedTogetherLeaveAOneRunDatabase)
     }
 }
 
-TEST_F(TwoRuns, PreviewDuringARunSaysSoAndFails)
+TEST_F(SameDatabase, PreviewDuringARunSaysSoAndFails)
 {
     ServedProgramSite served(*server);
     fbtest::HeldUpdate holder(*server, served.site.databasePath(), kHoldLivePrice);
@@ -252,7 +254,7 @@ TEST_F(TwoRuns, PreviewDuringARunSaysSoAndFails)
 // The window's side, in this process: its run meets a program run that waits
 // in step 2, stops before its name probe, and ends as a failed validation
 // does. Once that run is over, the window's next run goes on.
-TEST_F(TwoRuns, WindowRunMeetingAnotherRunStopsWithAMessageOfItsOwn)
+TEST_F(SameDatabase, WindowRunMeetingAnotherRunStopsWithAMessageOfItsOwn)
 {
     ServedProgramSite served(*server);
     const ScopedEnv config("DBENGINE_INI", QFile::encodeName(served.site.engineConfigPath()));
@@ -302,6 +304,50 @@ TEST_F(TwoRuns, WindowRunMeetingAnotherRunStopsWithAMessageOfItsOwn)
     Session().Close();
     setExecutableDirOverride(QString());
     EXPECT_EQ(served.state(), *cleanState);
+}
+
+// Another client holds the row or key a statement of step 2 needs and ends
+// its transaction during the run's wait: the statement goes through after it
+// (sent again where it had failed), and nothing of the run is lost.
+TEST_F(SameDatabase, AHolderThatEndsDuringTheWaitCostsTheRunNothing)
+{
+    using End = fbtest::SelfEndingHold::End;
+    struct Case {
+        const char *title;
+        const char *held;
+        End end;
+        int afterMs;
+    };
+    const Case cases[] = {
+        {"live price committed early", "update CISSLUZ set Cena = 99 where CisloSluzby = 801",
+         End::Commit, 2500},
+        {"live price committed later", "update CISSLUZ set Cena = 99 where CisloSluzby = 801",
+         End::Commit, 4000},
+        {"live price committed late", "update CISSLUZ set Cena = 99 where CisloSluzby = 801",
+         End::Commit, 5500},
+        {"template key rolled back",
+         "insert into CISSLUZ (CisloSluzby, NazevSluzby) values (-801, 'cizi')", End::Rollback,
+         3000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        ServedProgramSite served(*server);
+        served.site.writeFile(QStringLiteral("DIZ.ini"),
+                              "[Params]\r\nPassword=" + server->password().toLatin1() +
+                                  "\r\nLockWait=30\r\n");
+        fbtest::SelfEndingHold hold(*server, served.site.databasePath(),
+                                    QString::fromLatin1(c.held), c.afterMs, c.end);
+        ASSERT_TRUE(hold.holding()) << hold.error().toStdString();
+        StartedRun run(served.site);
+        const Outcome outcome = run.finish();
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+        const QStringList log = served.site.logEntries();
+        EXPECT_TRUE(log.filter(QStringLiteral("ENGINE ERROR")).isEmpty())
+            << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+        EXPECT_EQ(served.state(), *cleanState);
+    }
 }
 
 } // namespace
