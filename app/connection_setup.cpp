@@ -17,22 +17,28 @@
 
 namespace {
 
-// One line for standard error: the connection's failure and its reason.
-QString ConnectFailureLine(const QString &reason)
+// The reason on one line.
+QString OneLine(const QString &reason)
 {
     const QStringList lines =
         reason.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QStringLiteral("důvod není znám") : lines.join(QStringLiteral("; "));
+}
+
+// One line for standard error: the connection's failure and its reason.
+QString ConnectFailureLine(const QString &reason)
+{
     return QStringLiteral("Velmora DA Ruvaruvi 2022: Database connect ERROR, připojení k databázi "
                           "se nezdařilo: %1")
-        .arg(lines.isEmpty() ? QStringLiteral("důvod není znám")
-                             : lines.join(QStringLiteral("; ")));
+        .arg(OneLine(reason));
 }
 
 } // namespace
 
 ConnectionSetup::ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
-                                 ConnectionKeeper &keeper)
-    : m_database(database), m_ui(ui), m_lockWait(lockWait), m_keeper(keeper)
+                                 ConnectionKeeper &keeper, WriteLog writeLog)
+    : m_database(database), m_ui(ui), m_lockWait(lockWait), m_keeper(keeper),
+      m_writeLog(std::move(writeLog))
 {
 }
 
@@ -74,16 +80,20 @@ void ConnectionSetup::ConnectDatabase()
     try {
         m_database.setConnected(true);
         m_ui.setStatusText(QStringLiteral("Database connect OK"));
+        m_connectFailure.clear();
         return;
     } catch (const EDatabaseError &error) {
         reason = error.Message();
     } catch (...) {
     }
-    // Unattended, only the validation failure that follows would be seen.
+    m_connectFailure = OneLine(reason);
+    // Otherwise only the validation failure that follows would be seen.
+    m_writeLog(QStringLiteral("SPOJENI CHYBA  | Připojení k databázi se nezdařilo: ") +
+               m_connectFailure);
     if (isUnattended())
         WriteToStandardError(ConnectFailureLine(reason));
-    // The reason is deliberately not shown: the notice tells the operator what
-    // to do, and nothing goes to the run log.
+    // The reason is not shown in the window: the notice tells the operator
+    // what to do, and the log keeps why.
     m_ui.setStatusText(QStringLiteral("Database connect ERROR"));
     ShowRunNotice(m_database, m_ui, NoticeConnectFailed);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QString>
+#include <functional>
+
 class ConnectionKeeper;
 class TDatabase;
 class TLockWait;
@@ -9,8 +12,10 @@ class UpdateOperator;
 // and the reconnect limit, then the connect step.
 class ConnectionSetup {
 public:
+    using WriteLog = std::function<void(const QString &message)>;
+
     ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
-                    ConnectionKeeper &keeper);
+                    ConnectionKeeper &keeper, WriteLog writeLog);
 
     // Alias, user name and password with the built-in defaults; the alias
     // diagnostic when the alias is not exactly "KVT". When DIZ.ini or the alias
@@ -19,12 +24,18 @@ public:
     void ReadConfiguration();
     // Opens the connection and sets the status label to "Database connect OK",
     // or on any failure to "Database connect ERROR" and shows the
-    // connection-failure notice. Never throws.
+    // connection-failure notice. A failure's reason goes to the run log (and
+    // standard error unattended) first, so that it is not mistaken for what
+    // follows from it. Never throws.
     void ConnectDatabase();
+    // Why the last connect step failed; empty after one that succeeded.
+    QString connectFailure() const { return m_connectFailure; }
 
 private:
     TDatabase &m_database;
     UpdateOperator &m_ui;
     TLockWait &m_lockWait;
     ConnectionKeeper &m_keeper;
+    WriteLog m_writeLog;
+    QString m_connectFailure;
 };

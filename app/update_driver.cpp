@@ -7,7 +7,8 @@ UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
     : o(objects), m_ui(ui), m_pump(ui),
       m_keeper(objects.Database1, ui, [this](const QString &entry) { WriteLog(entry); }),
       m_runner(objects.Database1, objects.Q, ui, m_keeper, m_pump),
-      m_setup(objects.Database1, ui, m_runner.lockWait(), m_keeper),
+      m_setup(objects.Database1, ui, m_runner.lockWait(), m_keeper,
+              [this](const QString &entry) { WriteLog(entry); }),
       m_inputs(objects, ui, m_runner), m_walk(objects, ui, m_runner, m_inputs, m_keeper, m_pump),
       m_soleRun(objects.Database1, ui, m_keeper, [this](const QString &entry) { WriteLog(entry); }),
       m_run(objects, ui, m_runner, m_inputs, m_walk, m_pump, m_soleRun)
@@ -30,6 +31,11 @@ void UpdateDriver::FormCreate()
 QString UpdateDriver::SqlNumberText(const QString &priceText) const
 {
     return ::SqlNumberText(priceText);
+}
+
+QString UpdateDriver::connectionFailure() const
+{
+    return o.Database1.Connected() ? QString() : m_setup.connectFailure();
 }
 
 void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)

@@ -88,6 +88,9 @@ public:
     // Statements and queries of the current or last run that failed.
     int failedStatements() const { return m_runner.failedStatements(); }
     QString logFilePath() const { return RunLogPath(); }
+    // Why the database could not be reached, while it still cannot; empty
+    // when it is connected.
+    QString connectionFailure() const;
 
 private:
     D08MainObjects &o;

@@ -1,5 +1,6 @@
 #include "app/update_run.h"
 
+#include "app/configcheck.h"
 #include "app/d08_objects.h"
 #include "app/input_validation.h"
 #include "app/leftover_template.h"
@@ -58,6 +59,11 @@ void UpdateRun::AdvGlowButton1Click()
         m_outcome = RunOutcome::Interrupted;
     } catch (const EConnectionAbandoned &) {
         endAfterLostConnection();
+    } catch (const EConnectionRefused &refused) {
+        // The configuration was reported at start-up; the log says it again
+        // where the run stopped.
+        m_runner.WriteLog(QStringLiteral("SPOJENI CHYBA  | ") + refused.Message().simplified());
+        stopBeforeChanges(RunOutcome::ValidationFailed);
     }
     // A window that stays open after its run must not keep others from theirs.
     m_soleRun.release();
