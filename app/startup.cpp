@@ -5,6 +5,7 @@
 #include "app/headless.h"
 #include "app/preflight.h"
 #include "app/programmodes.h"
+#include "app/server_watchdog.h"
 #include "app/signal_watch.h"
 #include "app/unattended.h"
 #include "db/session.h"
@@ -34,6 +35,8 @@ int RunVelmora(int argc, char **argv)
     int status = 0;
     {
         SignalWatch signalWatch;
+        // A server that stops answering is told, not waited for in silence.
+        ServerWatchdog watchdog;
         TFormD08Main form; // reads DIZ.ini
         // The engine takes SIGINT and SIGTERM over when it starts.
         form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };

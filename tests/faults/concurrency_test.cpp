@@ -2,7 +2,8 @@
 // server: a second run of the program, started together or a little apart
 // (at most one of them goes on), and another client that holds the rows a
 // statement needs and ends its transaction while the statement waits. Either
-// way the database ends as one clean run leaves it.
+// way the database ends as one clean run leaves it. And a server that stops
+// answering for a while: the run says so and waits.
 #include "app/d08_objects.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
@@ -16,6 +17,7 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -348,6 +350,40 @@ TEST_F(SameDatabase, AHolderThatEndsDuringTheWaitCostsTheRunNothing)
         EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
         EXPECT_EQ(served.state(), *cleanState);
     }
+}
+
+// The server's process stops in the middle of the run and goes on after a
+// while: standard error says, every ten seconds, how long it has not
+// answered, and once more when it answers; the run then ends as a clean one.
+TEST_F(SameDatabase, AServerThatStopsAnsweringIsToldAndWaitedFor)
+{
+    ServedProgramSite served(*server);
+    StartedRun run(served.site);
+    ASSERT_TRUE(WaitForEntry(served.site, QStringLiteral("KROK 6         | ")));
+    const pid_t pid = pid_t(server->processId());
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    QThread::msleep(22000);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    const Outcome outcome = run.finish();
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+    const QStringList said = outcome.errorOutput.split(u'\n');
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        "Velmora DA Ruvaruvi 2022: server neodpovídá už 10 s, aktualizace na něj dál čeká.")))
+        << outcome.errorOutput.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral(
+        "Velmora DA Ruvaruvi 2022: server neodpovídá už 20 s, aktualizace na něj dál čeká.")))
+        << outcome.errorOutput.toStdString();
+    EXPECT_FALSE(outcome.errorOutput.contains(QStringLiteral("už 30 s")));
+    const QStringList answered =
+        said.filter(QStringLiteral("Velmora DA Ruvaruvi 2022: server opět odpovídá (neodpovídal "));
+    ASSERT_EQ(answered.size(), 1) << outcome.errorOutput.toStdString();
+    // Silent for the 22 s the server was stopped, give or take the beats.
+    const int silent = answered.first().section(u'(', 1).section(u' ', 1, 1).toInt();
+    EXPECT_GE(silent, 21) << answered.first().toStdString();
+    EXPECT_LE(silent, 24) << answered.first().toStdString();
+    EXPECT_EQ(served.state(), *cleanState);
 }
 
 } // namespace
