@@ -63,7 +63,7 @@ SoleRunCheck::Result SoleRunCheck::check(bool mustKnow)
                                       "aktualizace: ") +
                        error.Message().simplified());
             tell(QStringLiteral("Nelze ověřit, zda k databázi není připojena jiná běžící "
-                                "aktualizace:\n%1\nAktualizace nebyla spuštěna.")
+                                "aktualizace:\n%1\nAktualizace proto nepokračuje.")
                      .arg(error.Message()));
         }
         return Result::Unknown;
@@ -75,10 +75,10 @@ SoleRunCheck::Result SoleRunCheck::check(bool mustKnow)
     const QString who = Described(runs);
     m_writeLog(kOtherRunLabel +
                QStringLiteral("K databázi je připojena jiná běžící aktualizace, "
-                              "tato nebyla spuštěna:\r\n") +
+                              "tato nepokračuje:\r\n") +
                QString(who).replace(u'\n', QStringLiteral("\r\n")));
     tell(QStringLiteral("K databázi je připojena jiná běžící aktualizace:\n%1\n\nDvě aktualizace "
-                        "nesmějí měnit databázi současně. Tato aktualizace nebyla spuštěna; "
+                        "nesmějí měnit databázi současně. Tato aktualizace proto nepokračuje; "
                         "spusťte ji znovu, až ta druhá skončí.")
              .arg(who));
     return Result::OtherRun;

@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <functional>
 
 class ConnectionKeeper;
 class TDatabase;
 class UpdateOperator;
+
+// Raised when a run that had its connection made again finds another run
+// connected meanwhile: the run ends there.
+class EOtherRunConnected : public std::exception {
+public:
+    const char *what() const noexcept override { return "another update run is connected"; }
+};
 
 // Two update runs must never change one database at the same time. A run
 // marks its own connection where every other connection sees it, and only
@@ -35,6 +43,8 @@ public:
     // True while the connection that was found alone still carries the mark:
     // a connection made again since carries none.
     bool stillMarked() const;
+    // True from a check until release(), whatever became of the connection.
+    bool claimed() const { return m_marked; }
     // Takes the mark away, when the connection still carries it. Never throws.
     void release();
 

@@ -13,6 +13,12 @@ UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
       m_soleRun(objects.Database1, ui, m_keeper, [this](const QString &entry) { WriteLog(entry); }),
       m_run(objects, ui, m_runner, m_inputs, m_walk, m_pump, m_soleRun)
 {
+    // A connection made again carries no mark, and another run may have
+    // started meanwhile: the run looks again before it goes on.
+    m_keeper.setAfterReconnect([this] {
+        if (m_soleRun.claimed() && m_soleRun.check(true) != SoleRunCheck::Result::Alone)
+            throw EOtherRunConnected();
+    });
 }
 
 void UpdateDriver::setObserver(Observer *observer)

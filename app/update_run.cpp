@@ -59,6 +59,14 @@ void UpdateRun::AdvGlowButton1Click()
         m_outcome = RunOutcome::Interrupted;
     } catch (const EConnectionAbandoned &) {
         endAfterLostConnection();
+    } catch (const EOtherRunConnected &) {
+        // Told by the check. What this run did so far stays; a later run
+        // does the rest.
+        m_outcome = RunOutcome::OtherRunConnected;
+        m_ui.setIndicatorActive(false);
+        m_ui.setButtonCaptionColor(Button::Run, clRed);
+        m_ui.setButtonEnabled(Button::Run, true);
+        m_ui.setButtonEnabled(Button::Close, true);
     } catch (const EConnectionRefused &refused) {
         // The configuration was reported at start-up; the log says it again
         // where the run stopped.

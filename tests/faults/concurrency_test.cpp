@@ -284,7 +284,7 @@ TEST_F(SameDatabase, WindowRunMeetingAnotherRunStopsWithAMessageOfItsOwn)
             kOtherRunText + QStringLiteral(":\nJINÁ AKTUALIZACE velmora-da: uživatel SYSDBA")))
             << ui.messages.first().toStdString();
         EXPECT_TRUE(ui.messages.first().endsWith(
-            QStringLiteral("Tato aktualizace nebyla spuštěna; spusťte ji znovu, až ta druhá "
+            QStringLiteral("Tato aktualizace proto nepokračuje; spusťte ji znovu, až ta druhá "
                            "skončí.")));
         EXPECT_TRUE(ui.runEnabled);
         EXPECT_FALSE(ui.closeEnabled);

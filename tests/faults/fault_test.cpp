@@ -13,6 +13,7 @@
 #include "tests/driver/driver_fixture.h"
 #include "tests/faults/database_state.h"
 #include "tests/support/firebird/firebird_fixture.h"
+#include "tests/support/firebird/held_update.h"
 #include "tests/support/relay/relay.h"
 
 #include <QDeadlineTimer>
@@ -370,6 +371,50 @@ TEST_F(LostConnection, ServerDownBeyondTheLimitEndsTheRunAndTheNextRunCompletesI
         ExpectLeftoverRemovedBeforeStep2(served.site.logEntries());
     }
     EXPECT_EQ(served.state(), *cleanState);
+}
+
+// The connection made again carries no mark of a run. Another run that
+// started while it was gone is found before anything more is changed, and
+// this run ends there.
+TEST_F(LostConnection, AnotherRunStartedWhileTheConnectionWasGoneEndsThisOne)
+{
+    ServedSite served(*server, 60);
+    std::unique_ptr<fbtest::HeldUpdate> otherRun;
+    {
+        FaultyRun run(*server, served,
+                      {{QStringLiteral("KROK 2b        | "), Fault::EndConnection}});
+        // After the reminder, a client that marks itself as a run connects.
+        const auto pump = run.ui.onPump;
+        run.ui.onPump = [&](RecordingOperator &op) {
+            if (!otherRun && op.progressPosition == 0 &&
+                served.site.logEntries().last() == QStringLiteral("KROK 1b        | ")) {
+                otherRun = std::make_unique<fbtest::HeldUpdate>(
+                    *server, served.site.databasePath(),
+                    QStringLiteral("select rdb$set_context('USER_SESSION', "
+                                   "'VELMORA_DA_AKTUALIZACE', '1') from rdb$database"));
+                EXPECT_TRUE(otherRun->holding()) << otherRun->error().toStdString();
+            }
+            pump(op);
+        };
+        run.driver().AdvGlowButton1Click();
+        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::OtherRunConnected);
+        EXPECT_EQ(UnattendedExitStatus(run.driver().lastOutcome()), 1);
+        ASSERT_EQ(run.ui.messages.size(), 1);
+        EXPECT_TRUE(run.ui.messages.first().startsWith(
+            QStringLiteral("K databázi je připojena jiná běžící aktualizace:\nuživatel SYSDBA")))
+            << run.ui.messages.first().toStdString();
+        EXPECT_TRUE(run.ui.runEnabled);
+        EXPECT_TRUE(run.ui.closeEnabled);
+    }
+    const QStringList log = served.site.logEntries();
+    const qsizetype back = std::find_if(log.cbegin(), log.cend(),
+                                        [](const QString &e) { return e.startsWith(kBack); }) -
+                           log.cbegin();
+    ASSERT_LT(back + 1, log.size()) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[back + 1].startsWith(QStringLiteral("SOUBEZNA AKT.  | ")))
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(back + 2, log.size()) << log.join(u'\n').toStdString();
+    otherRun.reset();
 }
 
 TEST_F(LostConnection, WithReconnectOffTheRunEndsAtTheFirstLoss)
