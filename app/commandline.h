@@ -1,14 +1,19 @@
 #pragma once
 
+#include "app/manual.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
 
 // The program's command line. A non-empty first argument that is not one of
 // the options below selects unattended mode whatever it says ("auto", "/A",
-// "-x"); an empty one selects the window. Options may follow that first
-// argument or stand alone; every option but --help and --version selects
-// unattended mode as well. Arguments that are neither are ignored.
+// "-x"); an empty one, or none, selects the window. Options may stand anywhere,
+// after an empty first argument too; every option but help and version
+// selects unattended mode as well. Help is also asked for with -?, /?, -help
+// and /help, the version with -V, -v and -version. Arguments that are neither
+// are ignored. Option values with control characters are refused, and so is a
+// fee service number that is not a positive whole number.
 class CommandLine {
 public:
     enum class Mode {
@@ -43,13 +48,13 @@ private:
     bool takeOption(const QStringList &arguments, qsizetype *index);
     bool takeValue(const QString &option, const QStringList &arguments, qsizetype *index,
                    const std::optional<QString> &inlineValue, std::optional<QString> *target);
+    bool acceptedText(const QString &option, const QString &value);
     void fail(const QString &message);
 
     Mode m_mode = Mode::Window;
     QString m_error;
 };
 
-// The usage text (Czech), ending with a line break.
-QString UsageText(const QString &programName);
+// UsageText, the usage of --help, comes from the program's manual.
 // "Velmora DA Ruvaruvi 2022 <version>", ending with a line break.
 QString VersionText();

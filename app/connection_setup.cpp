@@ -3,6 +3,7 @@
 #include "app/configcheck.h"
 #include "app/d08_objects.h"
 #include "app/headless.h"
+#include "app/lockfolder.h"
 #include "app/notices.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
@@ -61,11 +62,15 @@ void ConnectionSetup::ReadConfiguration()
     if (m_database.AliasName() != QLatin1String("KVT")) {
         // Line feed before carriage return, as the hotel's own tools write it.
         const QString lineEnd = QStringLiteral("\n\r");
+        // The box may end up on standard error, in cron's mail or a job log:
+        // it says whether a password is set, never which.
+        const bool passwordSet = !m_database.Params().Values(QStringLiteral("PASSWORD")).isEmpty();
         m_ui.showPlainMessage(QStringLiteral("AliasName = ") + m_database.AliasName() + lineEnd +
                               QStringLiteral("User name = ") +
                               m_database.Params().Values(QStringLiteral("USER NAME")) + lineEnd +
                               QStringLiteral("Password = ") +
-                              m_database.Params().Values(QStringLiteral("PASSWORD")));
+                              (passwordSet ? QStringLiteral("(nastaveno)")
+                                           : QStringLiteral("(nenastaveno)")));
     }
     const QStringList problems = ConfigurationProblems(file, diz, m_database.AliasName());
     if (!problems.isEmpty()) {
@@ -86,14 +91,18 @@ void ConnectionSetup::ConnectDatabase()
         reason = error.Message();
     } catch (...) {
     }
+    bool lockFolderProblem = false;
+    reason = ConnectFailureReason(reason, &lockFolderProblem);
     m_connectFailure = OneLine(reason);
     // Otherwise only the validation failure that follows would be seen.
     m_writeLog(QStringLiteral("SPOJENI CHYBA  | Připojení k databázi se nezdařilo: ") +
                m_connectFailure);
     if (isUnattended())
         WriteToStandardError(ConnectFailureLine(reason));
-    // The reason is not shown in the window: the notice tells the operator
-    // what to do, and the log keeps why.
+    else if (lockFolderProblem)
+        m_ui.showPlainMessage(reason); // the operator can have it mended
+    // Otherwise the reason is not shown in the window: the notice tells the
+    // operator what to do, and the log keeps why.
     m_ui.setStatusText(QStringLiteral("Database connect ERROR"));
     ShowRunNotice(m_database, m_ui, NoticeConnectFailed);
 }

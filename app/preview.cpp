@@ -1,6 +1,7 @@
 #include "app/preview.h"
 
 #include "app/inputmessages.h"
+#include "app/lockfolder.h"
 #include "app/preflight.h"
 #include "app/runcounts.h"
 #include "app/sole_run.h"
@@ -8,6 +9,7 @@
 #include "app/update_driver.h"
 #include "db/attachments.h"
 #include "db/errors.h"
+#include "platform/cp1250.h"
 
 using Input = UpdateOperator::Input;
 
@@ -30,7 +32,7 @@ QString FirstValue(TDatabase &database, const QString &query)
 void CheckInputs(PreviewReport &r, D08MainObjects &o, const UpdateOperator &inputs)
 {
     const QString number = inputs.inputText(Input::FeeServiceNumber);
-    if (IsWholeNumberText(number)) {
+    if (IsPositiveWholeNumberText(number)) {
         r.numberValid = FirstValue(o.Database1, QStringLiteral("select count(*) Pocet from "
                                                                "CisSluz where CisloSluzby = ") +
                                                     number) == QLatin1String("1");
@@ -40,9 +42,9 @@ void CheckInputs(PreviewReport &r, D08MainObjects &o, const UpdateOperator &inpu
                                  QStringLiteral("select Cena from CisSluz where CisloSluzby = ") +
                                      TrimControl(number));
     }
-    r.nameValid = !TrimControl(o.EditName).isEmpty() && o.EditName.size() <= 20;
-    const std::optional<std::int64_t> rounded = RoundedPrice(inputs.inputText(Input::FeePrice));
-    r.priceValid = rounded && *rounded >= 0 && *rounded <= 50;
+    r.nameValid =
+        !TrimControl(o.EditName).isEmpty() && o.EditName.size() <= 20 && fitsCp1250(o.EditName);
+    r.priceValid = IsPriceInRange(inputs.inputText(Input::FeePrice));
 }
 
 QString OtherRunPreviewProblem()
@@ -74,7 +76,7 @@ PreviewReport MakePreview(D08MainObjects &o, const UpdateOperator &inputs,
              OtherAttachmentsMarked(o.Database1.DatabaseName(), SoleRunCheck::MarkName()))
             r.runs << DescribeAttachment(a);
     } catch (const EDatabaseError &error) {
-        r.failure = error.Message();
+        r.failure = ConnectFailureReason(error.Message());
     }
     return r;
 }

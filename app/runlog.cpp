@@ -1,10 +1,15 @@
 #include "app/runlog.h"
 
 #include "platform/appdir.h"
+#include "platform/controlchars.h"
 #include "platform/cp1250.h"
+#include "platform/filenames.h"
+#include "platform/profile.h"
 #include "platform/regional.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -57,11 +62,11 @@ bool writeAll(int fd, const QByteArray &bytes)
 }
 
 // Without following a link and without waiting for a FIFO's reader; only a
-// regular file is kept open.
+// regular file with no other name is kept open.
 int openForAppend(const QString &path, QString *whyNot)
 {
     const int fd = ::open(
-        QFile::encodeName(path).constData(),
+        FileNameBytes(path).constData(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         failWith(whyNot, reasonOf(errno));
@@ -73,14 +78,83 @@ int openForAppend(const QString &path, QString *whyNot)
         failWith(whyNot, reasonOf(ENXIO));
         return -1;
     }
+    // A second name of the file may be anybody's file elsewhere.
+    if (info.st_nlink > 1) {
+        ::close(fd);
+        failWith(whyNot, QStringLiteral("soubor má další pevný odkaz (jiné jméno)"));
+        return -1;
+    }
     return fd;
+}
+
+// The state folder of the XDG base directories; empty without a home.
+QString stateFolder(const RunLogSettings &settings)
+{
+    QString base = settings.stateHome;
+    if (!QDir::isAbsolutePath(base)) {
+        if (!QDir::isAbsolutePath(settings.home))
+            return QString();
+        base = withTrailingSlash(settings.home) + QStringLiteral(".local/state");
+    }
+    return withTrailingSlash(base) + QStringLiteral("velmora-da/");
 }
 
 } // namespace
 
+QString ChooseRunLogFolder(const RunLogSettings &settings, const LogFolderCheck &usable)
+{
+    QStringList candidates;
+    if (!settings.logDir.isEmpty()) {
+        candidates << withTrailingSlash(QDir::cleanPath(QDir::isAbsolutePath(settings.logDir)
+                                                    ? settings.logDir
+                                                    : settings.programDir + settings.logDir));
+    }
+    candidates << settings.programDir;
+    const QString state = stateFolder(settings);
+    if (!state.isEmpty())
+        candidates << state;
+    for (const QString &folder : candidates) {
+        if (usable(folder))
+            return folder;
+    }
+    return settings.programDir;
+}
+
+bool LogFolderUsable(const QString &folder)
+{
+    // The program's folder by its own bytes, whatever their encoding.
+    const QByteArray name = FileNameBytes(folder);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0) {
+        // Only the folder itself is made private; parents get the usual mode.
+        const QString parent = QFileInfo(QDir::cleanPath(folder)).path();
+        if (!QDir().mkpath(parent) || ::mkdir(name.constData(), 0700) != 0)
+            return false;
+    } else if (!S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    if (::access(name.constData(), W_OK | X_OK) == 0)
+        return true;
+    // An administrator may have left a log there that this user may write.
+    const QByteArray log = FileNameBytes(folder + QLatin1String(RunLogFileName));
+    return ::lstat(log.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(log.constData(), W_OK) == 0;
+}
+
 QString RunLogPath()
 {
-    return executableDir() + QLatin1String(RunLogFileName);
+    RunLogSettings settings;
+    settings.programDir = executableDir();
+    settings.logDir = readProfile(settings.programDir + QStringLiteral("DIZ.ini"))
+                          .value(QStringLiteral("Params"), QStringLiteral("LogDir"), QString());
+    settings.stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    settings.home = qEnvironmentVariable("HOME");
+    return ChooseRunLogFolder(settings, LogFolderUsable) + QLatin1String(RunLogFileName);
+}
+
+bool RunLogBesideProgram(const QString &path)
+{
+    return path == executableDir() + QLatin1String(RunLogFileName);
 }
 
 QString LogTimestamp(const QDateTime &localTime)
@@ -96,8 +170,12 @@ bool AppendLogEntry(const QString &path, const QDateTime &localTime, const QStri
                     QString *whyNot)
 {
     try {
+        // An entry's own line breaks stay; nothing else in it may steer a
+        // terminal that shows the log.
         const QByteArray entry =
-            toCp1250(QStringLiteral("%1 | %2").arg(LogTimestamp(localTime), message)) + "\r\n";
+            toCp1250(QStringLiteral("%1 | %2").arg(LogTimestamp(localTime),
+                                                   ReplaceControlCharactersButLineBreaks(message))) +
+            "\r\n";
         const int fd = openForAppend(path, whyNot);
         if (fd < 0)
             return false;

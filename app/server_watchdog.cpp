@@ -46,6 +46,10 @@ void ServerWatchdog::watch()
 {
     qint64 reported = 0; // the whole report periods told of the present silence
     qint64 longest = 0;
+    const auto answered = [&] {
+        WriteToStandardError(AnsweredText(int((longest + 999) / 1000)));
+        reported = 0;
+    };
     std::unique_lock<std::mutex> lock(m_mutex);
     while (
         !m_wake.wait_for(lock, std::chrono::milliseconds(BeatMs), [this] { return m_stopping; })) {
@@ -53,13 +57,14 @@ void ServerWatchdog::watch()
         const qint64 silentMs = m_clock.elapsed() - m_lastBeatMs.load(std::memory_order_relaxed);
         if (silentMs >= 2 * BeatMs + m_reportEveryMs * (reported + 1)) {
             ++reported;
-            longest = silentMs;
             WriteToStandardError(SilentText(int(reported * m_reportEveryMs / 1000)));
-        } else if (silentMs < 2 * BeatMs && reported > 0) {
-            WriteToStandardError(AnsweredText(int((longest + 999) / 1000)));
-            reported = 0;
-        } else if (reported > 0) {
-            longest = std::max(longest, silentMs);
         }
+        if (reported > 0 && silentMs < 2 * BeatMs)
+            answered();
+        else if (reported > 0)
+            longest = std::max(longest, silentMs);
     }
+    // The program ends, so the thread is free again: the answer came.
+    if (reported > 0)
+        answered();
 }

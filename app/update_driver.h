@@ -87,7 +87,7 @@ public:
     ConnectionKeeper &connectionKeeper() { return m_keeper; }
     // Statements and queries of the current or last run that failed.
     int failedStatements() const { return m_runner.failedStatements(); }
-    QString logFilePath() const { return RunLogPath(); }
+    QString logFilePath() const { return m_runner.logPath(); }
     // Why the database could not be reached, while it still cannot; empty
     // when it is connected.
     QString connectionFailure() const;
