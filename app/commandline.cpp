@@ -56,7 +56,8 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
     const bool takesNoValue =
         option == QLatin1String("--help") || option == QLatin1String("-h") ||
         option == QLatin1String("--version") || option == QLatin1String("--preview") ||
-        option == QLatin1String("--exclusive") || option == QLatin1String("--service-mode");
+        option == QLatin1String("--exclusive") || option == QLatin1String("--service-mode") ||
+        option == QLatin1String("--batch");
     if (takesNoValue && inlineValue) {
         fail(QStringLiteral("volba %1 nepřijímá hodnotu").arg(option));
         return false;
@@ -77,6 +78,8 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
         exclusive = true;
     else if (option == QLatin1String("--service-mode"))
         serviceMode = true;
+    else if (option == QLatin1String("--batch"))
+        batch = true;
     else if (option == QLatin1String("--backup")) {
         if (inlineValue && inlineValue->isEmpty()) {
             fail(QStringLiteral("volba --backup= vyžaduje složku (nebo --backup bez hodnoty)"));
@@ -148,6 +151,8 @@ QString UsageText(const QString &programName)
                "      --backup[=SLOŽKA]  před první změnou zazálohuje databázi do složky\n"
                "                         (bez složky do složky programu)\n"
                "      --exclusive        nezačne, je-li k databázi připojen někdo další\n"
+               "      --batch            volání procedur v kroku 7 posílá po dávkách (rychlejší\n"
+               "                         přes pomalou síť; také Batch=1 v DIZ.ini)\n"
                "\n"
                "Každá volba kromě --help a --version spouští režim bez obsluhy.\n"
                "Návratový kód: 0 v pořádku, 1 aktualizace neproběhla (chybné vstupy, jiná\n"

@@ -33,6 +33,7 @@ public:
     bool preview = false;     // --preview
     bool exclusive = false;   // --exclusive
     bool serviceMode = false; // --service-mode
+    bool batch = false;       // --batch
     // --backup alone gives an empty folder: the executable's own.
     std::optional<QString> backupFolder;
 

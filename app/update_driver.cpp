@@ -2,6 +2,7 @@
 
 #include "app/run_notice.h"
 #include "app/sqltext.h"
+#include "platform/appdir.h"
 
 UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
     : o(objects), m_ui(ui), m_pump(ui),
@@ -24,6 +25,12 @@ void UpdateDriver::FormCreate()
     o.serviceMode = false;
     m_ui.setButtonCaptionColor(UpdateOperator::Button::Run, clRed);
     ReadConfiguration();
+}
+
+void UpdateDriver::ReadConfiguration()
+{
+    m_setup.ReadConfiguration();
+    m_walk.setBatched(BatchedFromProfile(executableDir() + QStringLiteral("DIZ.ini")));
 }
 
 QString UpdateDriver::SqlNumberText(const QString &priceText) const

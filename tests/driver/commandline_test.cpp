@@ -35,6 +35,7 @@ TEST(CommandLineParse, ModesOfTheFirstArgumentAndTheOptions)
         {{"--preview"}, Mode::Unattended},
         {{"--exclusive"}, Mode::Unattended},
         {{"--service-mode"}, Mode::Unattended},
+        {{"--batch"}, Mode::Unattended},
         {{"--backup"}, Mode::Unattended},
         {{"--price=40"}, Mode::Unattended},
         {{"--help"}, Mode::Help},
@@ -72,7 +73,7 @@ TEST(CommandLineParse, OptionValues)
 {
     const CommandLine line = CommandLine::parse(
         Args({"auto", "ignored", "--service", " 802", "--name=Poplatek ž", "--price=49,5",
-              "--backup=/srv/zalohy", "--exclusive", "--service-mode", "--preview"}));
+              "--backup=/srv/zalohy", "--exclusive", "--service-mode", "--preview", "--batch"}));
     ASSERT_EQ(line.mode(), Mode::Unattended);
     EXPECT_EQ(line.service, QStringLiteral(" 802"));
     EXPECT_EQ(line.name, QStringLiteral("Poplatek ž"));
@@ -81,10 +82,11 @@ TEST(CommandLineParse, OptionValues)
     EXPECT_TRUE(line.exclusive);
     EXPECT_TRUE(line.serviceMode);
     EXPECT_TRUE(line.preview);
+    EXPECT_TRUE(line.batch);
 
     const CommandLine plain = CommandLine::parse(Args({"auto"}));
     EXPECT_FALSE(plain.service || plain.name || plain.price || plain.backupFolder);
-    EXPECT_FALSE(plain.exclusive || plain.serviceMode || plain.preview);
+    EXPECT_FALSE(plain.exclusive || plain.serviceMode || plain.preview || plain.batch);
 
     // Without a folder: the executable's own, which the caller fills in.
     EXPECT_EQ(CommandLine::parse(Args({"--backup"})).backupFolder, QString());
@@ -101,7 +103,7 @@ TEST(CommandLineParse, ErrorsNameTheOption)
     const Case cases[] = {
         {{"--bogus=1"}, "--bogus"},         {{"--service"}, "--service"},
         {{"--service=x1"}, "x1"},           {{"--name=123456789012345678901"}, "20"},
-        {{"--exclusive=1"}, "--exclusive"},
+        {{"--exclusive=1"}, "--exclusive"}, {{"--batch=1"}, "--batch"},
     };
     for (const Case &c : cases) {
         const CommandLine line = CommandLine::parse(Args(c.arguments));
@@ -113,8 +115,9 @@ TEST(CommandLineParse, ErrorsNameTheOption)
 TEST(CommandLineTexts, UsageAndVersion)
 {
     const QString usage = UsageText(QStringLiteral("velmora-da"));
-    for (const char *option : {"--help", "--version", "--service=N", "--name=TEXT", "--price=P",
-                               "--preview", "--backup[=SLOŽKA]", "--exclusive", "--service-mode"})
+    for (const char *option :
+         {"--help", "--version", "--service=N", "--name=TEXT", "--price=P", "--preview",
+          "--backup[=SLOŽKA]", "--exclusive", "--service-mode", "--batch"})
         EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
     EXPECT_TRUE(usage.endsWith(u'\n'));
     EXPECT_TRUE(VersionText().startsWith(QStringLiteral("Velmora DA Ruvaruvi 2022 ")));
