@@ -211,8 +211,9 @@ TEST_F(BatchedRun, SameDatabaseAndSameLogAsTheRunOneByOne)
         EXPECT_TRUE(batchedContent == plainContent) << Difference(batchedContent, plainContent);
         // Where step 7 has many rows, the calls did go in batches: far fewer
         // round trips.
-        if (c.reservations > 0)
+        if (c.reservations > 0) {
             EXPECT_LT(batchedTrips * 3, plainTrips) << batchedTrips << " / " << plainTrips;
+        }
     }
 }
 
