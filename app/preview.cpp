@@ -63,6 +63,8 @@ PreviewReport MakePreview(D08MainObjects &o, const UpdateOperator &inputs,
         r.reservations = CountFeeReservations(o, cutOver, o.serviceMode);
         for (const TAttachmentInfo &a : OtherAttachments(o.Database1.DatabaseName()))
             r.others << DescribeAttachment(a);
+        r.estimate =
+            EstimateRun(MeasureRoundTripMs(o.Database1), r.groups, r.stays, r.reservations);
     } catch (const EDatabaseError &error) {
         r.failure = error.Message();
     }
@@ -110,6 +112,7 @@ QStringList PreviewLines(const PreviewReport &r, const UpdateOperator &inputs,
     else
         lines << QStringLiteral("Další připojení k databázi (%1):").arg(r.others.size())
               << r.others;
+    lines << EstimateLines(r.estimate);
     lines << (r.runnable() ? QStringLiteral("Aktualizaci lze spustit.")
                            : QStringLiteral("Aktualizace by skončila kontrolou vstupů."));
     return lines;

@@ -2,6 +2,7 @@
 
 #include "app/d08_objects.h"
 #include "app/operator.h"
+#include "app/run_estimate.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -22,6 +23,7 @@ struct PreviewReport {
     int stays = 0;        // their stays spanning the cut-over date
     int reservations = 0; // reservations that would get fee lines now
     QStringList others;   // the other connections, described
+    RunEstimate estimate; // the run's time, one by one and in batches
     QString failure;      // why the database could not be asked
 
     bool runnable() const { return connected && numberValid && nameValid && priceValid; }
