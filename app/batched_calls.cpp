@@ -106,14 +106,14 @@ QString MarkerValue(TField &field)
 
 constexpr int kMinSize = 10;
 constexpr int kMaxSize = 1000; // the keys fit KEYS and an IN list
-constexpr qint64 kTargetMs = 1000;
+constexpr qint64 kTargetMs = 4000;
 constexpr auto kPumpEvery = std::chrono::milliseconds(20);
 
 } // namespace
 
 BatchedRowCalls::BatchedRowCalls(Kind kind, const QString &argument, const QDate &cutOver,
-                                 const TQuery &rows)
-    : m_kind(kind), m_argument(argument), m_cutOver(cutOver)
+                                 bool serviceMode, const TQuery &rows)
+    : m_kind(kind), m_argument(argument), m_cutOver(cutOver), m_serviceMode(serviceMode)
 {
     for (TQuery *q : {&m_block, &m_probe}) {
         q->setSessionName(rows.SessionName());
@@ -143,13 +143,26 @@ BatchedRowCalls::Outcome BatchedRowCalls::run(const QStringList &keys,
     timer.start();
     std::future<void> server =
         std::async(std::launch::async, [this, &keys, &done] { runOnServer(keys, done); });
+    // Many results can come back at once: writing their entries takes time
+    // of its own, so the window is pumped between them too.
+    QElapsedTimer sincePump;
+    sincePump.start();
+    const auto pumpDue = [&] {
+        if (sincePump.elapsed() >= kPumpEvery.count()) {
+            pump();
+            sincePump.restart();
+        }
+    };
     const auto report = [&] {
-        for (const int now = done.load(); outcome.done < now; ++outcome.done)
+        for (const int now = done.load(); outcome.done < now; ++outcome.done) {
             onDone(outcome.done);
+            pumpDue();
+        }
     };
     while (server.wait_for(kPumpEvery) != std::future_status::ready) {
         report();
         pump();
+        sincePump.restart();
     }
     try {
         server.get();
@@ -168,7 +181,7 @@ BatchedRowCalls::Outcome BatchedRowCalls::run(const QStringList &keys,
 // Worker thread: the only user of the connection until it returns.
 void BatchedRowCalls::runOnServer(const QStringList &keys, std::atomic<int> &done)
 {
-    if (m_kind == Kind::FeeCall)
+    if (m_kind == Kind::FeeCall && m_serviceMode)
         rememberMarkers(keys);
     m_block.Close();
     m_block.ParamByName(QStringLiteral("KEYS")).setAsString(KeyList(keys));
@@ -229,7 +242,17 @@ bool BatchedRowCalls::tookEffect(const QString &key)
         m_probe.Close();
         return split;
     }
-    // The fee call appends its marker to VybSluz.
+    // The fee call appends its marker to VybSluz. Without service mode the
+    // walk takes only reservations without one.
+    if (!m_serviceMode) {
+        m_probe.setSQL(QStringLiteral("select count(*) from REC_MM_REZERVACE where "
+                                      "CisloRezervace = ") +
+                       key.trimmed() + QStringLiteral(" and VybSluz like '%á%'"));
+        m_probe.Open();
+        const bool marked = m_probe.Fields(0).AsString() != QLatin1String("0");
+        m_probe.Close();
+        return marked;
+    }
     m_probe.setSQL(QStringLiteral("select VybSluz from REC_MM_REZERVACE where CisloRezervace = ") +
                    key.trimmed());
     m_probe.Open();

@@ -35,8 +35,11 @@ public:
     };
 
     // argument: the date text of the split calls, or the fee service number
-    // as typed. rows: the walk's query, whose connection the batches use.
-    BatchedRowCalls(Kind kind, const QString &argument, const QDate &cutOver, const TQuery &rows);
+    // as typed. serviceMode: the fee walk takes reservations that carry the
+    // marker already. rows: the walk's query, whose connection the batches
+    // use.
+    BatchedRowCalls(Kind kind, const QString &argument, const QDate &cutOver, bool serviceMode,
+                    const TQuery &rows);
 
     // False when the calls cannot go in batches (a service number that is
     // not a whole number, or a batch the server refused): they then go one
@@ -44,7 +47,7 @@ public:
     bool usable() const { return m_usable; }
     // A key a batch can take: a whole number; others go the usual way.
     static bool Takes(const QString &key);
-    // How many rows the next batch takes: about a second of calls.
+    // How many rows the next batch takes: a few seconds of calls.
     int nextSize() const { return m_nextSize; }
 
     struct Outcome {
@@ -73,11 +76,13 @@ private:
     Kind m_kind;
     QString m_argument;
     QDate m_cutOver;
+    bool m_serviceMode;
     int m_serviceNumber = 0;
     bool m_usable = true;
-    int m_nextSize = 50;
+    int m_nextSize = 100;
     TQuery m_block;
     TQuery m_probe;
-    // Fee calls: VybSluz of the batch's reservations before the batch.
+    // Fee calls in service mode: VybSluz of the batch's reservations before
+    // the batch.
     QHash<QString, QString> m_markers;
 };

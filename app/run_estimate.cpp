@@ -19,16 +19,18 @@ constexpr int kProbes = 5;
 // The run as measured on the development machine (bench/network): the
 // statements of steps 1 to 6 and the walks' queries, and what the server
 // spends on a row call (most of it the commit).
-constexpr double kFixedRoundTrips = 120;
-constexpr double kFixedMs = 1500;
-constexpr double kSplitCallMs = 3.0;
-constexpr double kFeeCallMs = 2.5;
+constexpr double kFixedRoundTrips = 40;
+constexpr double kFixedMs = 800;
+constexpr double kSplitCallMs = 20;
+constexpr double kFeeCallMs = 8.5;
+// A call in a transaction of its own inside a batch costs the server more.
+constexpr double kBatchedCallFactor = 1.3;
 // Round trips of one call sent alone, and of one batch with its markers.
 constexpr double kSplitCallTrips = 1;
 constexpr double kFeeCallTrips = 2;
-constexpr double kBatchTrips = 9;
+constexpr double kBatchTrips = 6;
 // A batch takes about this long at most; the first ones are smaller.
-constexpr double kBatchMs = 1000;
+constexpr double kBatchMs = 4000;
 
 double ProbeMs(TDatabase &database)
 {
@@ -44,14 +46,14 @@ double ProbeMs(TDatabase &database)
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Batches a phase of calls takes: they grow fourfold from 50 up to about a
-// second each.
+// Batches a phase of calls takes: they grow fourfold from 100 up to a few
+// seconds each.
 double Batches(int calls, double callMs, double roundTripMs)
 {
     if (calls <= 0)
         return 0;
     double batches = 0;
-    double size = 50;
+    double size = 100;
     for (double left = calls; left > 0; left -= size) {
         ++batches;
         const double fit = kBatchMs / (callMs + kBatchTrips * roundTripMs / size);
@@ -90,7 +92,8 @@ RunEstimate EstimateRun(double roundTripMs, int groups, int stays, int reservati
         (fixedMs + workMs + (groups * kSplitCallTrips + fees * kFeeCallTrips) * roundTripMs) / 1000;
     const double batches =
         Batches(groups, kSplitCallMs, roundTripMs) + Batches(fees, kFeeCallMs, roundTripMs);
-    e.batchedSeconds = (fixedMs + workMs + batches * kBatchTrips * roundTripMs) / 1000;
+    e.batchedSeconds =
+        (fixedMs + kBatchedCallFactor * workMs + batches * kBatchTrips * roundTripMs) / 1000;
     return e;
 }
 

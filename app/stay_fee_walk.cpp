@@ -69,7 +69,8 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     };
     RowWalk splitWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper);
     if (m_batched) {
-        BatchedRowCalls calls(BatchedRowCalls::Kind::StaySplit, dateText, cutOver, o.QueryPobyty);
+        BatchedRowCalls calls(BatchedRowCalls::Kind::StaySplit, dateText, cutOver, false,
+                              o.QueryPobyty);
         splitWalk.runInBatches(
             beforeOpen(1, o.QueryPobyty), [&] { return calls.nextSize(); },
             [&](const QStringList &groups) {
@@ -99,7 +100,8 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     };
     RowWalk feeWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper);
     if (m_batched) {
-        BatchedRowCalls calls(BatchedRowCalls::Kind::FeeCall, service, cutOver, reservations);
+        BatchedRowCalls calls(BatchedRowCalls::Kind::FeeCall, service, cutOver, o.serviceMode,
+                              reservations);
         feeWalk.runInBatches(
             beforeOpen(2, reservations), [&] { return calls.nextSize(); },
             [&](const QStringList &keys) {

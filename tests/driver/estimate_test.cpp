@@ -24,7 +24,6 @@ TEST(RunEstimate, BatchesAreRecommendedWhereTheySaveMoreThanAMinute)
         SCOPED_TRACE(testing::Message() << c.roundTripMs << " ms, " << c.reservations);
         const RunEstimate e = EstimateRun(c.roundTripMs, c.groups, c.stays, c.reservations);
         EXPECT_EQ(e.recommendsBatches(), c.recommended);
-        EXPECT_LE(e.batchedSeconds, e.plainSeconds);
         EXPECT_GT(e.batchedSeconds, 0);
         const QString advice = EstimateLines(e).join(u'\n');
         EXPECT_TRUE(advice.contains(QStringLiteral("s volbou --batch")));
@@ -41,8 +40,9 @@ TEST(RunEstimate, TheRunOneByOneGrowsWithTheRoundTripAndTheBatchedOneHardly)
     const RunEstimate far = EstimateRun(30, 1000, 1200, 3000);
     // Every call waits for the link one by one: 30 times the round trip
     // costs many times more; in batches the server's own work dominates.
-    EXPECT_GT(far.plainSeconds, 5 * near.plainSeconds);
-    EXPECT_LT(far.batchedSeconds, 2 * near.batchedSeconds);
+    EXPECT_GT(far.plainSeconds, 3 * near.plainSeconds);
+    EXPECT_LT(far.batchedSeconds, 1.5 * near.batchedSeconds);
+    EXPECT_LT(far.batchedSeconds, far.plainSeconds / 3);
 }
 
 } // namespace
