@@ -12,7 +12,7 @@ namespace {
 
 // What a cheap query costs: round trips on the wire, and the milliseconds
 // the client and server spend on it without a network.
-constexpr double kProbeRoundTrips = 4;
+constexpr double kProbeRoundTrips = 3;
 constexpr double kProbeLocalMs = 0.3;
 constexpr int kProbes = 5;
 
@@ -21,13 +21,11 @@ constexpr int kProbes = 5;
 // spends on a row call (most of it the commit).
 constexpr double kFixedRoundTrips = 40;
 constexpr double kFixedMs = 800;
-constexpr double kSplitCallMs = 20;
-constexpr double kFeeCallMs = 8.5;
-// A call in a transaction of its own inside a batch costs the server more.
-constexpr double kBatchedCallFactor = 1.3;
+constexpr double kSplitCallMs = 16;
+constexpr double kFeeCallMs = 5;
 // Round trips of one call sent alone, and of one batch with its markers.
-constexpr double kSplitCallTrips = 1;
-constexpr double kFeeCallTrips = 2;
+constexpr double kSplitCallTrips = 1.1;
+constexpr double kFeeCallTrips = 2.2;
 constexpr double kBatchTrips = 6;
 // A batch takes about this long at most; the first ones are smaller.
 constexpr double kBatchMs = 4000;
@@ -92,8 +90,7 @@ RunEstimate EstimateRun(double roundTripMs, int groups, int stays, int reservati
         (fixedMs + workMs + (groups * kSplitCallTrips + fees * kFeeCallTrips) * roundTripMs) / 1000;
     const double batches =
         Batches(groups, kSplitCallMs, roundTripMs) + Batches(fees, kFeeCallMs, roundTripMs);
-    e.batchedSeconds =
-        (fixedMs + kBatchedCallFactor * workMs + batches * kBatchTrips * roundTripMs) / 1000;
+    e.batchedSeconds = (fixedMs + workMs + batches * kBatchTrips * roundTripMs) / 1000;
     return e;
 }
 
