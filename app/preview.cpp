@@ -1,6 +1,7 @@
 #include "app/preview.h"
 
 #include "app/inputmessages.h"
+#include "app/lockfolder.h"
 #include "app/preflight.h"
 #include "app/runcounts.h"
 #include "app/sqltext.h"
@@ -66,7 +67,7 @@ PreviewReport MakePreview(D08MainObjects &o, const UpdateOperator &inputs,
         r.estimate =
             EstimateRun(MeasureRoundTripMs(o.Database1), r.groups, r.stays, r.reservations);
     } catch (const EDatabaseError &error) {
-        r.failure = error.Message();
+        r.failure = ConnectFailureReason(error.Message());
     }
     return r;
 }
