@@ -81,8 +81,10 @@ int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOp
     if (options.backupFolder && TDatabaseBackup::WrittenHere(form.Database1)) {
         const QString problem = BackupFolderProblem(*options.backupFolder);
         if (!problem.isEmpty()) {
-            WriteToStandardError(problem +
-                                 QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo."));
+            const QString text =
+                problem + QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo.");
+            WriteToStandardError(text);
+            form.driver().WriteLog(QStringLiteral("ZALOHA SLOZKA  | ") + text);
             return 1;
         }
     }
