@@ -83,6 +83,7 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
                               option == QLatin1String("--preview") ||
                               option == QLatin1String("--exclusive") ||
                               option == QLatin1String("--service-mode") ||
+                              option == QLatin1String("--json") ||
                               option == QLatin1String("--batch");
     if (takesNoValue && inlineValue) {
         fail(QStringLiteral("volba %1 nepřijímá hodnotu").arg(option));
@@ -106,6 +107,10 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
         serviceMode = true;
     else if (option == QLatin1String("--batch"))
         batch = true;
+    else if (option == QLatin1String("--json"))
+        json = true;
+    else if (std::optional<QString> *setting = settingOption(option))
+        return takeValue(option, arguments, index, inlineValue, setting);
     else if (option == QLatin1String("--backup")) {
         if (inlineValue && inlineValue->isEmpty()) {
             fail(QStringLiteral("volba --backup= vyžaduje složku (nebo --backup bez hodnoty)"));
@@ -137,6 +142,22 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
         return false;
     }
     return true;
+}
+
+// The field of an option that stands for a setting of DIZ.ini, or nullptr.
+std::optional<QString> *CommandLine::settingOption(const QString &option)
+{
+    if (option == QLatin1String("--alias"))
+        return &alias;
+    if (option == QLatin1String("--user"))
+        return &user;
+    if (option == QLatin1String("--log"))
+        return &logFile;
+    if (option == QLatin1String("--config"))
+        return &configFile;
+    if (option == QLatin1String("--password-file"))
+        return &passwordFile;
+    return nullptr;
 }
 
 // The value of "--option=value" or of "--option value".

@@ -101,11 +101,10 @@ QString ConnectionQuestion(const QString &heading, const QStringList &lines, con
     return withFirst(fitting);
 }
 
-std::optional<QString> ConfiguredBackupFolder()
+std::optional<QString> ConfiguredBackupFolder(const QString &dizPath)
 {
-    const QString folder =
-        GetPrivateProfileString(QStringLiteral("Params"), QStringLiteral("Backup"), QString(),
-                                executableDir() + QStringLiteral("DIZ.ini"));
+    const QString folder = GetPrivateProfileString(QStringLiteral("Params"),
+                                                   QStringLiteral("Backup"), QString(), dizPath);
     if (folder.trimmed().isEmpty())
         return std::nullopt;
     return folder.trimmed();
@@ -162,6 +161,9 @@ Preflight::Preflight(UpdateDriver &driver, D08MainObjects &objects, UpdateOperat
 
 bool Preflight::operator()()
 {
+    m_others.clear();
+    m_backupFile.clear();
+    m_backupSize = -1;
     clearDeclined();
     if (!connectionsAllowRun())
         return false;
@@ -201,6 +203,7 @@ bool Preflight::connectionsAllowRun()
     QStringList lines;
     for (const TAttachmentInfo &a : std::as_const(others))
         lines << DescribeAttachment(a);
+    m_others = lines;
     m_driver.WriteLog(kConnectionsLabel + QString::number(others.size()) + QStringLiteral("\r\n") +
                       lines.join(QStringLiteral("\r\n")));
     const QString heading =
@@ -285,10 +288,13 @@ bool Preflight::backupMade(const QString &folder)
     const QFileInfo written(file);
     if (reason.isEmpty() && !here) {
         m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (na serveru)"));
+        m_backupFile = file;
         return true;
     }
     if (reason.isEmpty() && written.exists() && written.size() > 0) {
         m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (%1 B)").arg(written.size()));
+        m_backupFile = file;
+        m_backupSize = written.size();
         return true;
     }
     if (reason.isEmpty())

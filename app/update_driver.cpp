@@ -2,7 +2,6 @@
 
 #include "app/run_notice.h"
 #include "app/sqltext.h"
-#include "platform/appdir.h"
 
 UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
     : o(objects), m_ui(ui), m_pump(ui),
@@ -30,7 +29,7 @@ void UpdateDriver::FormCreate()
 void UpdateDriver::ReadConfiguration()
 {
     m_setup.ReadConfiguration();
-    m_walk.setBatched(BatchedFromProfile(executableDir() + QStringLiteral("DIZ.ini")));
+    m_walk.setBatched(BatchedFromProfile(m_setup.overrides().dizIniPath()));
 }
 
 QString UpdateDriver::SqlNumberText(const QString &priceText) const
