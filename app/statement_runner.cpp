@@ -13,6 +13,8 @@
 namespace {
 
 const QString kFailValue = QStringLiteral("~FAIL~");
+const QString kExecLabel = QStringLiteral("EXEC SQL       | ");
+const QString kSelectLabel = QStringLiteral("SELECT SQL     | ");
 
 QDateTime LocalNow()
 {
@@ -139,7 +141,7 @@ bool StatementRunner::sendLogged(const QString &label, const QString &statement,
 
 bool StatementRunner::ExecStatement(const QString &statement, std::optional<KnownResult> known)
 {
-    return sendLogged(QStringLiteral("EXEC SQL       | "), statement, [&] {
+    return sendLogged(kExecLabel, statement, [&] {
         m_lockWait.run([&] {
             m_query.setSQL(statement);
             m_query.setKnownResult(known);
@@ -151,7 +153,7 @@ bool StatementRunner::ExecStatement(const QString &statement, std::optional<Know
 QString StatementRunner::SelectValue(const QString &query, std::optional<KnownResult> known)
 {
     QString value;
-    const bool sent = sendLogged(QStringLiteral("SELECT SQL     | "), query, [&] {
+    const bool sent = sendLogged(kSelectLabel, query, [&] {
         m_lockWait.run([&] {
             m_query.setSQL(query);
             m_query.setKnownResult(known);
@@ -163,4 +165,14 @@ QString StatementRunner::SelectValue(const QString &query, std::optional<KnownRe
         });
     });
     return sent ? value : kFailValue;
+}
+
+void StatementRunner::LogExecuted(const QString &statement)
+{
+    WriteLog(kExecLabel + statement);
+}
+
+void StatementRunner::LogSelected(const QString &query)
+{
+    WriteLog(kSelectLabel + query);
 }

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class BatchedRowCalls;
 class ConnectionKeeper;
 class D08MainObjects;
 class InputValidation;
@@ -18,9 +23,25 @@ public:
     // Not owned; nullptr for none.
     void setObserver(RunObserver *observer) { m_observer = observer; }
 
+    // The row calls go to the server in batches (see BatchedRowCalls).
+    void setBatched(bool batched) { m_batched = batched; }
+    bool batched() const { return m_batched; }
+
     void SplitStaysAndAssignFees();
 
 private:
+    using RowCall = std::function<void(const QString &key)>;
+    // The calls of one walk's keys: in batches where they can go so, one by
+    // one where not. Returns how many of keys were handled.
+    int sendInBatches(int phase, const QStringList &keys, BatchedRowCalls &calls,
+                      const RowCall &alone, const RowCall &logDone);
+    // Which calls of a batch cut off took effect, asked again when the
+    // connection goes once more meanwhile.
+    int doneAfterLoss(BatchedRowCalls &calls, const QStringList &cutOff);
+    // Sends one call the usual way; false when the connection was lost and
+    // made again meanwhile (the walk decides then).
+    bool sendAlone(int phase, const QString &key, const RowCall &alone);
+
     D08MainObjects &o;
     UpdateOperator &m_ui;
     StatementRunner &m_runner;
@@ -28,7 +49,11 @@ private:
     ConnectionKeeper &m_keeper;
     RunPump &m_pump;
     RunObserver *m_observer = nullptr;
+    bool m_batched = false;
 };
+
+// DIZ.ini [Params] Batch: 1 sends the row calls in batches.
+bool BatchedFromProfile(const QString &iniFile);
 
 // 15 blanks and the bar: the label of the row entries and the unattended line.
 inline constexpr char RowEntryLabel[] = "               | ";
