@@ -17,7 +17,7 @@ QString isqlProgram()
     return path;
 }
 
-IsqlResult runIsql(const std::function<bool(QByteArray &)> &feed, const QString &database)
+IsqlResult runIsql(const std::function<bool(QByteArray &)> &feed, const IsqlConnection &connection)
 {
     IsqlResult result;
     const QString program = isqlProgram();
@@ -45,13 +45,19 @@ IsqlResult runIsql(const std::function<bool(QByteArray &)> &feed, const QString 
     }
     scriptFile.close();
 
-    QStringList arguments{QStringLiteral("-q"),    QStringLiteral("-ch"),    QStringLiteral("UTF8"),
-                          QStringLiteral("-user"), QStringLiteral("SYSDBA"), QStringLiteral("-i"),
-                          scriptFile.fileName()};
-    if (!database.isEmpty())
-        arguments << database;
+    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-ch"), QStringLiteral("UTF8"),
+                          QStringLiteral("-user"), connection.user};
+    if (!connection.password.isEmpty())
+        arguments << QStringLiteral("-password") << connection.password;
+    if (connection.stopAtFirstError)
+        arguments << QStringLiteral("-b");
+    arguments << QStringLiteral("-i") << scriptFile.fileName();
+    if (!connection.database.isEmpty())
+        arguments << connection.database;
 
     QProcess process;
+    if (!connection.environment.isEmpty())
+        process.setProcessEnvironment(connection.environment);
     process.setStandardInputFile(QProcess::nullDevice());
     process.start(program, arguments);
     if (!process.waitForStarted()) {
@@ -88,7 +94,7 @@ IsqlResult runIsql(const std::function<bool(QByteArray &)> &feed, const QString 
     return result;
 }
 
-IsqlResult runIsql(const QString &script, const QString &database)
+IsqlResult runIsql(const QString &script, const IsqlConnection &connection)
 {
     bool fed = false;
     return runIsql(
@@ -98,7 +104,7 @@ IsqlResult runIsql(const QString &script, const QString &database)
             fed = true;
             return false;
         },
-        database);
+        connection);
 }
 
 QString sqlQuoted(const QString &text)

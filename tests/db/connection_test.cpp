@@ -394,10 +394,10 @@ TEST_F(EmbeddedDatabase, ACzechPathInServerNameConnects)
         Session().Close();
     }
     // Both rows went into the Czech-named file, not into a file of another name.
-    const fbtest::IsqlResult r =
-        fbtest::runIsql(QStringLiteral("select 'rows=' || count(*) from RES;"),
-                        m_db->dir() + relative, QStringLiteral("SYSDBA"));
-    EXPECT_TRUE(r.output.contains(QStringLiteral("rows=2"))) << r.output.toStdString();
+    const IsqlResult r =
+        runIsql(QStringLiteral("select 'rows=' || count(*) from RES;"), m_db->dir() + relative);
+    EXPECT_TRUE(r.output.contains(QStringLiteral("rows=2")))
+        << (r.output + r.messages).toStdString();
     EXPECT_EQ(QDir(m_db->dir()).entryList(QDir::Files | QDir::NoDotAndDotDot).filter(".fdb"),
               QStringList{QStringLiteral("kvt.fdb")});
 }

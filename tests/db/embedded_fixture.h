@@ -6,42 +6,30 @@
 #include "db/query.h"
 #include "db/session.h"
 #include "tests/support/firebird/firebird_fixture.h"
+#include "tests/support/query/test_query.h"
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <type_traits>
 
-// Runs one statement on a connection of the default session.
-inline void exec(const QString &sql, const QString &database = QStringLiteral("_Main"))
-{
-    TQuery q;
-    q.setDatabaseName(database);
-    q.setParamCheck(false);
-    q.SQL().setText(sql);
-    q.ExecSQL();
-}
+// Statements and single values on "_Main" unless a test names another connection.
+using fbtest::exec;
+using fbtest::value;
 
-// The error f throws; a test failure when it throws none.
-template <typename E, typename F> E expectThrow(F &&f)
+// The error f throws; a test failure (with `missing` as its reason) when it
+// throws none.
+template <typename E, typename F> E expectThrow(F &&f, const char *missing = "no exception")
 {
     try {
         f();
     } catch (const E &e) {
         return e;
     }
-    ADD_FAILURE() << "no exception";
-    return E(engine::status::ServerError);
-}
-
-inline QString value(const QString &sql, const QString &database = QStringLiteral("_Main"))
-{
-    TQuery q;
-    q.setDatabaseName(database);
-    q.setParamCheck(false);
-    q.SQL().setText(sql);
-    q.Open();
-    const QString text = q.Eof() ? QString() : q.Fields(0).AsString();
-    q.Close();
-    return text;
+    ADD_FAILURE() << missing;
+    if constexpr (std::is_constructible_v<E, engine::Status>)
+        return E(engine::status::ServerError);
+    else
+        return E(QString());
 }
 
 // A fresh embedded dialect-1 WIN1250 database with a small schema, and the
@@ -53,13 +41,13 @@ protected:
     {
         m_db = std::make_unique<fbtest::TempDatabase>();
         ASSERT_TRUE(m_db->ok()) << m_db->error().toStdString();
-        const fbtest::IsqlResult schema = m_db->runScript(QStringLiteral(
+        const IsqlResult schema = m_db->runScript(QStringLiteral(
             "create table RES (ID integer not null, ARRIVE date, DEPART date, NAME varchar(40),"
             " AMOUNT numeric(15,2), RATE double precision, CODE char(6));\n"
             "create generator GEN_RES;\n"
             "create exception E_REFUSED 'Rezervace byla odmítnuta';\n"
             "commit;\n"));
-        ASSERT_TRUE(schema.ok) << schema.output.toStdString();
+        ASSERT_TRUE(schema.ok) << schema.error.toStdString();
         m_config = std::make_unique<fbtest::ScopedEngineConfig>(m_db->writeEngineConfig());
     }
 

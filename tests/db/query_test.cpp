@@ -67,14 +67,17 @@ TEST_F(EmbeddedDatabase, AParameterWithoutValueFailsTheOpen)
     q.setDatabaseName(QStringLiteral("_Main"));
     q.SQL().setText(
         QStringLiteral("select ID from RES where ARRIVE < :ADatum and DEPART > :ADatum"));
-    try {
-        q.Open();
-        FAIL() << "opened without a value";
-    } catch (const EDBEngineError &) {
-        FAIL() << "an engine error instead of the layer's own";
-    } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("QueryPobyty: No value for parameter 'ADatum'"));
-    }
+    const EDatabaseError e = expectThrow<EDatabaseError>(
+        [&] {
+            try {
+                q.Open();
+            } catch (const EDBEngineError &) {
+                ADD_FAILURE() << "an engine error instead of the layer's own";
+                throw;
+            }
+        },
+        "opened without a value");
+    EXPECT_EQ(e.Message(), QStringLiteral("QueryPobyty: No value for parameter 'ADatum'"));
     EXPECT_FALSE(q.Active());
     EXPECT_FALSE(q.Prepared());
     EXPECT_TRUE(db.Connected());
@@ -100,12 +103,9 @@ TEST_F(EmbeddedDatabase, FieldsAreFoundIgnoringCaseAndNullReadsAsEmpty)
     EXPECT_TRUE(oid.IsNull());
     EXPECT_EQ(oid.AsString(), QString());
     EXPECT_EQ(q.Fields(2).AsString(), QStringLiteral("-12"));
-    try {
-        q.FieldByName(QStringLiteral("Missing"));
-        FAIL();
-    } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Q: Field 'Missing' not found"));
-    }
+    const EDatabaseError e =
+        expectThrow<EDatabaseError>([&] { q.FieldByName(QStringLiteral("Missing")); });
+    EXPECT_EQ(e.Message(), QStringLiteral("Q: Field 'Missing' not found"));
     q.Next();
     EXPECT_TRUE(q.Eof());
     // After the last row the fields keep it.
@@ -171,30 +171,25 @@ TEST_F(EmbeddedDatabase, AServerErrorKeepsTheServersReasons)
     q.setDatabaseName(QStringLiteral("_Main"));
     q.setParamCheck(false);
     q.SQL().setText(QStringLiteral("update NO_SUCH_TABLE set A = 1"));
-    try {
-        q.ExecSQL();
-        FAIL();
-    } catch (const EDBEngineError &e) {
-        ASSERT_GE(e.ErrorCount(), 3);
-        const TDBError &top = e.Errors(0);
-        EXPECT_EQ(top.ErrorCode(), engine::status::ServerError);
-        EXPECT_EQ(top.NativeError(), 0);
-        EXPECT_EQ(top.Message(),
-                  QString::fromLatin1(engine::statusText(engine::status::ServerError)));
-        EXPECT_EQ(e.Errors(1).NativeError(), -204); // the SQLCODE
-        QStringList texts;
-        for (int i = 1; i < e.ErrorCount(); ++i) {
-            EXPECT_NE(e.Errors(i).NativeError(), 0);
-            texts.append(e.Errors(i).Message());
-        }
-        EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("NO_SUCH_TABLE")))
-            << texts.join(u'\n').toStdString();
-        // The message: the generic text, then each reason once, CR LF between.
-        const QStringList lines = e.Message().split(QStringLiteral("\r\n"));
-        EXPECT_EQ(lines.first(), top.Message());
-        EXPECT_EQ(lines.mid(1), texts);
-        EXPECT_FALSE(e.Message().endsWith(QStringLiteral("\r\n")));
+    const EDBEngineError e = expectThrow<EDBEngineError>([&] { q.ExecSQL(); });
+    ASSERT_GE(e.ErrorCount(), 3);
+    const TDBError &top = e.Errors(0);
+    EXPECT_EQ(top.ErrorCode(), engine::status::ServerError);
+    EXPECT_EQ(top.NativeError(), 0);
+    EXPECT_EQ(top.Message(), QString::fromLatin1(engine::statusText(engine::status::ServerError)));
+    EXPECT_EQ(e.Errors(1).NativeError(), -204); // the SQLCODE
+    QStringList texts;
+    for (int i = 1; i < e.ErrorCount(); ++i) {
+        EXPECT_NE(e.Errors(i).NativeError(), 0);
+        texts.append(e.Errors(i).Message());
     }
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("NO_SUCH_TABLE")))
+        << texts.join(u'\n').toStdString();
+    // The message: the generic text, then each reason once, CR LF between.
+    const QStringList lines = e.Message().split(QStringLiteral("\r\n"));
+    EXPECT_EQ(lines.first(), top.Message());
+    EXPECT_EQ(lines.mid(1), texts);
+    EXPECT_FALSE(e.Message().endsWith(QStringLiteral("\r\n")));
     EXPECT_FALSE(q.Prepared());
     EXPECT_EQ(q.RowsAffected(), -1);
     EXPECT_TRUE(db.Connected());
@@ -208,15 +203,12 @@ TEST_F(EmbeddedDatabase, ProcedureExceptionsShowOnlyTheServersText)
                         "  insert into RES (ID) values (:IId);\r\n"
                         "  exception E_REFUSED;\r\n"
                         "end"));
-    try {
-        exec(QStringLiteral("execute procedure P_REFUSE(7)"));
-        FAIL();
-    } catch (const EDBEngineError &e) {
-        EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerException);
-        EXPECT_FALSE(e.Message().contains(e.Errors(0).Message()));
-        EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
-            << e.Message().toStdString();
-    }
+    const EDBEngineError e =
+        expectThrow<EDBEngineError>([&] { exec(QStringLiteral("execute procedure P_REFUSE(7)")); });
+    EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerException);
+    EXPECT_FALSE(e.Message().contains(e.Errors(0).Message()));
+    EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
+        << e.Message().toStdString();
     // The failed execution was rolled back as a whole.
     EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
 }
@@ -387,14 +379,11 @@ TEST_F(EmbeddedDatabase, AFailureAfterSomeRowsShowsWhereItHappened)
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
     q.Next();
     EXPECT_EQ(q.Fields(0).AsInteger(), 2);
-    try {
-        q.Next();
-        FAIL() << "the third fetch passed";
-    } catch (const EDBEngineError &e) {
-        EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerException);
-        EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
-            << e.Message().toStdString();
-    }
+    const EDBEngineError e =
+        expectThrow<EDBEngineError>([&] { q.Next(); }, "the third fetch passed");
+    EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerException);
+    EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
+        << e.Message().toStdString();
     q.Close();
     EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
 }
@@ -419,13 +408,9 @@ TEST_F(EmbeddedDatabase, ARefusedCommitOfACursorShowsAtItsClose)
     EXPECT_EQ(q.Fields(0).AsInteger(), 99);
     q.Next();
     EXPECT_TRUE(q.Eof());
-    try {
-        q.Close();
-        FAIL() << "the close passed";
-    } catch (const EDBEngineError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
-            << e.Message().toStdString();
-    }
+    const EDBEngineError e = expectThrow<EDBEngineError>([&] { q.Close(); }, "the close passed");
+    EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
+        << e.Message().toStdString();
     EXPECT_FALSE(q.Active());
     EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
 }
@@ -442,12 +427,8 @@ TEST_F(EmbeddedDatabase, StatementsWithoutRowsAndWarnings)
 
     // Opening a statement without rows: it ran, but gives no cursor.
     q.SQL().setText(QStringLiteral("insert into RES (ID) values (3)"));
-    try {
-        q.Open();
-        FAIL();
-    } catch (const ENoResultSet &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Q: Error creating cursor handle"));
-    }
+    const ENoResultSet e = expectThrow<ENoResultSet>([&] { q.Open(); });
+    EXPECT_EQ(e.Message(), QStringLiteral("Q: Error creating cursor handle"));
     EXPECT_FALSE(q.Active());
 
     // Dialect 1 warns about CAST AS DATE; a warning is no error.
@@ -560,13 +541,10 @@ TEST_F(EmbeddedDatabase, AFailureBeyondTheRowsReadShowsAtTheClose)
     q.SQL().setText(QStringLiteral("select N from P_ONE_THEN_REFUSE"));
     q.Open();
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
-    try {
-        q.Close();
-        FAIL() << "the failure after the first row was not reported";
-    } catch (const EDBEngineError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
-            << e.Message().toStdString();
-    }
+    const EDBEngineError e = expectThrow<EDBEngineError>(
+        [&] { q.Close(); }, "the failure after the first row was not reported");
+    EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
+        << e.Message().toStdString();
     EXPECT_FALSE(q.Active());
     EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
 }
@@ -659,17 +637,17 @@ TEST_F(EmbeddedDatabase, AStatementSentUnpreparedFailsAsAPreparedOneDoes)
         q.setDatabaseName(QStringLiteral("_Main"));
         q.SQL().setText(QLatin1String(c.sql));
         q.setKnownResult(c.rows ? oneInteger() : std::vector<engine::FieldDesc>{});
-        try {
-            if (c.rows)
-                q.Open();
-            else
-                q.ExecSQL();
-            FAIL() << "the failure was not reported";
-        } catch (const EDBEngineError &e) {
-            EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerException);
-            EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
-                << e.Message().toStdString();
-        }
+        const EDBEngineError e = expectThrow<EDBEngineError>(
+            [&] {
+                if (c.rows)
+                    q.Open();
+                else
+                    q.ExecSQL();
+            },
+            "the failure was not reported");
+        EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerException);
+        EXPECT_TRUE(e.Message().contains(QStringLiteral(u"Rezervace byla odmítnuta")))
+            << e.Message().toStdString();
         EXPECT_FALSE(q.Active());
         EXPECT_EQ(value(QStringLiteral("select count(*) from RES")), QStringLiteral("0"));
     }

@@ -81,9 +81,10 @@ TEST_F(ServerDatabase, StatementsCommitAtOnceForOtherConnections)
     EXPECT_EQ(reader.Fields(0).AsString(), QStringLiteral("5"));
     reader.Close();
     // Another process sees it too.
-    const fbtest::IsqlResult r =
+    const IsqlResult r =
         server->runScript(path, QStringLiteral("select 'found' from T where ID = 5;"));
-    EXPECT_TRUE(r.output.contains(QStringLiteral("found"))) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("found")))
+        << (r.output + r.messages).toStdString();
 }
 
 TEST_F(ServerDatabase, AWrongPasswordIsRefusedWithTheServersReason)
@@ -123,9 +124,10 @@ TEST_F(ServerDatabase, ACzechPathInServerNameConnects)
     connect(db, QStringLiteral("_Main"), server->password());
     exec(QStringLiteral("insert into T (ID) values (42)"));
     db.Close();
-    const fbtest::IsqlResult r =
+    const IsqlResult r =
         server->runScript(czech, QStringLiteral("select 'found' from T where ID = 42;"));
-    EXPECT_TRUE(r.output.contains(QStringLiteral("found"))) << r.output.toStdString();
+    EXPECT_TRUE(r.output.contains(QStringLiteral("found")))
+        << (r.output + r.messages).toStdString();
 }
 
 namespace {

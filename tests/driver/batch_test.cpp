@@ -49,7 +49,7 @@ public:
         return outcome;
     }
 
-    fbtest::IsqlResult script(const QString &text) const
+    IsqlResult script(const QString &text) const
     {
         return m_server.runScript(site.databasePath(), text);
     }
@@ -176,8 +176,8 @@ TEST_F(BatchedRun, SameDatabaseAndSameLogAsTheRunOneByOne)
         ServedProgram batched(*server, relay.port(), origin.databasePath(), c.params);
         for (ServedProgram *copy : {&plain, &batched}) {
             if (*c.script) {
-                const fbtest::IsqlResult r = copy->script(QString::fromLatin1(c.script));
-                ASSERT_TRUE(r.ok) << r.output.toStdString();
+                const IsqlResult r = copy->script(QString::fromLatin1(c.script));
+                ASSERT_TRUE(r.ok) << r.error.toStdString();
             }
             if (!c.before.isEmpty()) {
                 ASSERT_EQ(copy->run(c.before).exitCode, 0);

@@ -5,6 +5,7 @@
 #include "db/session.h"
 #include "hostdb/hostdatabase.h"
 #include "platform/cp1250.h"
+#include "tests/support/query/test_query.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,7 +118,6 @@ QStringList DemoSite::logTimestamps() const
 
 struct DbProbe::Private {
     TDatabase database;
-    TQuery query;
 };
 
 DbProbe::DbProbe(const QString &password) : d(new Private)
@@ -130,50 +130,31 @@ DbProbe::DbProbe(const QString &password) : d(new Private)
     if (!password.isEmpty())
         d->database.Params().setValue(QStringLiteral("PASSWORD"), password);
     d->database.Open();
-    d->query.setDatabaseName(QStringLiteral("_Probe"));
-    d->query.setParamCheck(false);
 }
 
 DbProbe::~DbProbe()
 {
-    d->query.Close();
     delete d;
 }
 
 QStringList DbProbe::column(const QString &query)
 {
     QStringList values;
-    d->query.setSQL(query);
-    d->query.Open();
-    while (!d->query.Eof()) {
-        values << d->query.Fields(0).AsString();
-        d->query.Next();
-    }
-    d->query.Close();
+    for (const QStringList &row : fbtest::rows(query, QStringLiteral("_Probe"), fbtest::plainText))
+        values << row.first();
     return values;
 }
 
 QString DbProbe::value(const QString &query)
 {
-    const QStringList values = column(query);
-    return values.isEmpty() ? QStringLiteral("<none>") : values.first();
+    return fbtest::value(query, QStringLiteral("_Probe"), QStringLiteral("<none>"));
 }
 
 QStringList DbProbe::rows(const QString &query)
 {
     QStringList out;
-    d->query.setSQL(query);
-    d->query.Open();
-    while (!d->query.Eof()) {
-        QStringList fields;
-        for (int i = 0; i < d->query.FieldCount(); ++i) {
-            TField &f = d->query.Fields(i);
-            fields << (f.IsNull() ? QStringLiteral("<null>") : f.AsString());
-        }
-        out << fields.join(QStringLiteral(" | "));
-        d->query.Next();
-    }
-    d->query.Close();
+    for (const QStringList &row : fbtest::rows(query, QStringLiteral("_Probe")))
+        out << row.join(QStringLiteral(" | "));
     return out;
 }
 
@@ -202,8 +183,7 @@ QStringList DbProbe::content()
 
 void DbProbe::exec(const QString &statement)
 {
-    d->query.setSQL(statement);
-    d->query.ExecSQL();
+    fbtest::exec(statement, QStringLiteral("_Probe"));
 }
 
 ScopedEnv::ScopedEnv(const char *name, const QByteArray &value)

@@ -654,7 +654,7 @@ TEST(UpdateRunOnAServer, ALockedRowIsWaitedForWhileTheWindowWorks)
             << log.join(u'\n').toStdString();
         EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
         if (c.check) {
-            const fbtest::IsqlResult after =
+            const IsqlResult after =
                 server.runScript(site.databasePath(), QLatin1String(c.check));
             EXPECT_TRUE(after.output.contains(QLatin1String(c.result)))
                 << after.output.toStdString();

@@ -46,7 +46,7 @@ public:
     DatabaseState state() const { return ReadState(m_server, site.databasePath()); }
     QString value(const QString &query) const
     {
-        const fbtest::IsqlResult r =
+        const IsqlResult r =
             m_server.runScript(site.databasePath(), QStringLiteral("set heading off;\n") + query);
         return r.output.trimmed();
     }

@@ -13,8 +13,8 @@ void PrintTo(const DatabaseState &s, std::ostream *os)
 DatabaseState ReadState(const fbtest::FirebirdServer &server, const QString &database)
 {
     const auto read = [&](const char *query) {
-        const fbtest::IsqlResult r = server.runScript(database, QString::fromLatin1(query));
-        EXPECT_TRUE(r.ok && r.output.count(u'\n') > 3) << r.output.toStdString();
+        const IsqlResult r = server.runScript(database, QString::fromLatin1(query));
+        EXPECT_TRUE(r.ok && r.output.count(u'\n') > 3) << (r.output + r.messages).toStdString();
         return r.output;
     };
     return {

@@ -155,11 +155,11 @@ private:
             return;
         const Fault fault = m_triggers[m_made++].fault;
         if (fault == Fault::EndConnection) {
-            const fbtest::IsqlResult r = m_server.runScript(
+            const IsqlResult r = m_server.runScript(
                 m_served.site.databasePath(),
                 QStringLiteral("delete from mon$attachments where mon$remote_pid = %1; commit;")
                     .arg(::getpid()));
-            EXPECT_TRUE(r.ok) << r.output.toStdString();
+            EXPECT_TRUE(r.ok) << r.error.toStdString();
         } else {
             m_server.stop();
             m_restartPending = fault == Fault::RestartServer;
@@ -519,11 +519,11 @@ TEST_F(LostConnection, ConnectionEndedDuringABatchEndsAsACleanRun)
         ASSERT_TRUE(
             StartProgram(run, program, {QStringLiteral("auto"), QStringLiteral("--batch")}));
         ASSERT_TRUE(BatchRunning(*server, served.site.databasePath(), run.processId(), run));
-        const fbtest::IsqlResult r = server->runScript(
+        const IsqlResult r = server->runScript(
             served.site.databasePath(),
             QStringLiteral("delete from mon$attachments where mon$remote_pid = %1; commit;")
                 .arg(run.processId()));
-        ASSERT_TRUE(r.ok) << r.output.toStdString();
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
     }
     ASSERT_TRUE(run.waitForFinished(120000));
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();

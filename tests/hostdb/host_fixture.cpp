@@ -4,6 +4,7 @@
 #include "hostdb/hostdatabase.h"
 #include "hostdb/isql.h"
 #include "sql/procedures.h"
+#include "tests/support/query/test_query.h"
 
 #include <QFile>
 #include <QMutex>
@@ -58,6 +59,12 @@ QString text(const TField &field)
         return result;
     }
     return field.AsString();
+}
+
+// A float as text that reads back to the same double.
+QString exactNumber(const TField &field)
+{
+    return QString::number(field.AsFloat(), 'g', 17);
 }
 
 } // namespace
@@ -123,53 +130,26 @@ void HostDatabaseTest::disconnect()
 void HostDatabaseTest::exec(const QString &sql)
 {
     database();
-    TQuery query;
-    query.setDatabaseName(QStringLiteral("_Main"));
-    query.setParamCheck(false);
-    query.setSQL(sql);
-    query.ExecSQL();
+    fbtest::exec(sql);
 }
 
 QList<QStringList> HostDatabaseTest::rows(const QString &sql)
 {
     database();
-    TQuery query;
-    query.setDatabaseName(QStringLiteral("_Main"));
-    query.setParamCheck(false);
-    query.setSQL(sql);
-    query.Open();
-    QList<QStringList> result;
-    while (!query.Eof()) {
-        QStringList row;
-        for (int i = 0; i < query.FieldCount(); ++i) {
-            const TField &field = query.Fields(i);
-            row << text(field);
-        }
-        result << row;
-        query.Next();
-    }
-    query.Close();
-    return result;
+    return fbtest::rows(sql, QStringLiteral("_Main"), text);
 }
 
 QString HostDatabaseTest::value(const QString &sql)
 {
-    const auto result = rows(sql);
-    return result.isEmpty() || result.first().isEmpty() ? QStringLiteral("<no row>")
-                                                        : result.first().first();
+    database();
+    return fbtest::value(sql, QStringLiteral("_Main"), QStringLiteral("<no row>"), text);
 }
 
 double HostDatabaseTest::number(const QString &sql)
 {
     database();
-    TQuery query;
-    query.setDatabaseName(QStringLiteral("_Main"));
-    query.setParamCheck(false);
-    query.setSQL(sql);
-    query.Open();
-    const double result = query.Eof() ? qQNaN() : query.Fields(0).AsFloat();
-    query.Close();
-    return result;
+    const QString found = fbtest::value(sql, QStringLiteral("_Main"), {}, exactNumber);
+    return found.isEmpty() ? qQNaN() : found.toDouble();
 }
 
 int HostDatabaseTest::generator(const char *name)

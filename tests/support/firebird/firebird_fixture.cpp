@@ -1,6 +1,6 @@
 #include "tests/support/firebird/firebird_fixture.h"
 
-#include "platform/cp1250.h"
+#include "hostdb/isql.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -19,15 +19,6 @@ namespace fbtest {
 
 namespace {
 
-QString isqlProgram()
-{
-    for (const char *candidate : {"/usr/bin/isql-fb", "/usr/bin/isql"}) {
-        if (QFileInfo(QString::fromLatin1(candidate)).isExecutable())
-            return QString::fromLatin1(candidate);
-    }
-    return QStringLiteral("isql-fb");
-}
-
 // The installed Firebird root: messages, character sets and plug-ins.
 QString firebirdRoot()
 {
@@ -38,13 +29,6 @@ QString firebirdRoot()
             return root;
     }
     return QStringLiteral("/usr/lib/firebird/3.0");
-}
-
-QString sqlQuote(const QString &text)
-{
-    QString quoted = text;
-    quoted.replace(u'\'', QLatin1String("''"));
-    return u'\'' + quoted + u'\'';
 }
 
 int freePort()
@@ -77,6 +61,16 @@ bool accepts(int port)
     const bool ok = ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
     ::close(fd);
     return ok;
+}
+
+// Test scripts stop at their first failure and may leave out the last ";".
+IsqlResult runTestScript(const QString &script, IsqlConnection connection = {})
+{
+    connection.stopAtFirstError = true;
+    QString full = script;
+    if (!full.trimmed().endsWith(u';'))
+        full += u';';
+    return runIsql(full + u'\n', connection);
 }
 
 bool writeFile(const QString &path, const QByteArray &content)
@@ -133,49 +127,6 @@ ScopedEngineConfig::~ScopedEngineConfig()
         qunsetenv("DBENGINE_INI");
 }
 
-IsqlResult runIsql(const QString &script, const QString &database, const QString &user,
-                   const QString &password, const QProcessEnvironment &environment)
-{
-    IsqlResult result;
-    // isql drops bytes above 127 read from a pipe; from a file it keeps them.
-    QTemporaryFile input(QDir::tempPath() + QStringLiteral("/velmora-isql-XXXXXX.sql"));
-    QString full = script;
-    if (!full.trimmed().endsWith(u';'))
-        full += u';';
-    if (!input.open() || input.write(toCp1250(full + QStringLiteral("\n"))) < 0 || !input.flush()) {
-        result.output = QStringLiteral("cannot write the script: ") + input.errorString();
-        return result;
-    }
-    QStringList arguments{QStringLiteral("-q"), QStringLiteral("-b"), QStringLiteral("-i"),
-                          input.fileName()};
-    if (!database.isEmpty())
-        arguments << QStringLiteral("-ch") << QStringLiteral("WIN1250");
-    if (!user.isEmpty())
-        arguments << QStringLiteral("-user") << user;
-    if (!password.isEmpty())
-        arguments << QStringLiteral("-password") << password;
-    if (!database.isEmpty())
-        arguments << database;
-    QProcess isql;
-    isql.setProcessEnvironment(environment);
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.setStandardInputFile(QProcess::nullDevice());
-    isql.start(isqlProgram(), arguments);
-    if (!isql.waitForStarted(30000)) {
-        result.output = QStringLiteral("isql did not start: ") + isql.errorString();
-        return result;
-    }
-    if (!isql.waitForFinished(120000)) {
-        isql.kill();
-        isql.waitForFinished(5000);
-        result.output = QStringLiteral("isql did not finish");
-        return result;
-    }
-    result.output = fromCp1250(isql.readAll());
-    result.ok = isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
-    return result;
-}
-
 // ---------------------------------------------------------------- TempDatabase
 
 TempDatabase::TempDatabase(const QString &fileName)
@@ -186,13 +137,13 @@ TempDatabase::TempDatabase(const QString &fileName)
         return;
     }
     m_path = m_dir.filePath(fileName);
-    const IsqlResult r = runIsql(
-        QStringLiteral("SET SQL DIALECT 1;\nSET NAMES WIN1250;\nCREATE DATABASE %1 USER 'SYSDBA' "
-                       "PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250;\n")
-            .arg(sqlQuote(m_path)));
+    const IsqlResult r =
+        runTestScript(QStringLiteral("SET SQL DIALECT 1;\nCREATE DATABASE %1 USER 'SYSDBA' "
+                                     "PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250;\n")
+                          .arg(sqlQuoted(m_path)));
     m_ok = r.ok && QFileInfo::exists(m_path);
     if (!m_ok)
-        m_error = QStringLiteral("cannot create %1: %2").arg(m_path, r.output);
+        m_error = QStringLiteral("cannot create %1: %2").arg(m_path, r.error);
 }
 
 QString TempDatabase::dir() const
@@ -207,7 +158,7 @@ QString TempDatabase::filePath(const QString &name) const
 
 IsqlResult TempDatabase::runScript(const QString &script) const
 {
-    return runIsql(script, m_path, QStringLiteral("SYSDBA"));
+    return runTestScript(script, m_path);
 }
 
 QString TempDatabase::writeEngineConfig(const QString &alias, const QString &clientLibrary) const
@@ -309,13 +260,15 @@ bool FirebirdServer::start()
                              m_extraConfiguration;
         writeFile(root + QStringLiteral("/firebird.conf"), conf.toUtf8());
         if (!QFileInfo::exists(security)) {
+            IsqlConnection embedded;
+            embedded.environment = d->environment;
             const IsqlResult r =
-                runIsql(QStringLiteral("CREATE DATABASE %1 USER 'SYSDBA';\n"
-                                       "CREATE USER SYSDBA PASSWORD %2;\nCOMMIT;\n")
-                            .arg(sqlQuote(security), sqlQuote(m_password)),
-                        {}, {}, {}, d->environment);
+                runTestScript(QStringLiteral("CREATE DATABASE %1 USER 'SYSDBA';\n"
+                                             "CREATE USER SYSDBA PASSWORD %2;\nCOMMIT;\n")
+                                  .arg(sqlQuoted(security), sqlQuoted(m_password)),
+                              embedded);
             if (!r.ok) {
-                m_error = QStringLiteral("cannot create the security database: ") + r.output;
+                m_error = QStringLiteral("cannot create the security database: ") + r.error;
                 return false;
             }
         }
@@ -373,18 +326,20 @@ void FirebirdServer::stop()
 
 bool FirebirdServer::createDatabase(const QString &databasePath, const QString &script)
 {
-    const IsqlResult r = runIsql(
-        QStringLiteral("SET SQL DIALECT 1;\nSET NAMES WIN1250;\nCREATE DATABASE %1 USER 'SYSDBA' "
+    const IsqlResult r = runTestScript(
+        QStringLiteral("SET SQL DIALECT 1;\nCREATE DATABASE %1 USER 'SYSDBA' "
                        "PASSWORD %2 PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1250;\n%3\nCOMMIT;\n")
-            .arg(sqlQuote(serverName(databasePath)), sqlQuote(m_password), script));
+            .arg(sqlQuoted(serverName(databasePath)), sqlQuoted(m_password), script));
     if (!r.ok)
-        m_error = QStringLiteral("cannot create %1: %2").arg(databasePath, r.output);
+        m_error = QStringLiteral("cannot create %1: %2").arg(databasePath, r.error);
     return r.ok;
 }
 
 IsqlResult FirebirdServer::runScript(const QString &databasePath, const QString &script) const
 {
-    return runIsql(script, serverName(databasePath), QStringLiteral("SYSDBA"), m_password);
+    IsqlConnection connection(serverName(databasePath));
+    connection.password = m_password;
+    return runTestScript(script, connection);
 }
 
 } // namespace fbtest

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "hostdb/isql.h"
+
 #include <QList>
-#include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
 #include <memory>
@@ -46,18 +47,6 @@ private:
     bool m_hadPrevious;
 };
 
-struct IsqlResult {
-    bool ok = false; // exit code 0 and no error output
-    QString output;  // standard output and error
-};
-
-// Runs isql in a process of its own with script (sent in code page 1250) on its
-// input. database may be empty when the script creates or connects itself.
-IsqlResult
-runIsql(const QString &script, const QString &database = {}, const QString &user = {},
-        const QString &password = {},
-        const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
-
 // An embedded database file in a fresh temporary folder, removed with the
 // object. The engine of one process owns an embedded file while it has it open:
 // run scripts before the test's own engine opens it (or after it closed it).
@@ -72,7 +61,7 @@ public:
     QString path() const { return m_path; }
     QString filePath(const QString &name) const;
 
-    // Runs an isql script connected to the database; statements end with ";".
+    // Runs an isql script connected to the database, up to its first failure.
     IsqlResult runScript(const QString &script) const;
 
     // Writes dir()/dbengine.ini with the alias pointing at this file (a
