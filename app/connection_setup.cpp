@@ -4,6 +4,7 @@
 #include "app/d08_objects.h"
 #include "app/headless.h"
 #include "app/lockfolder.h"
+#include "app/loglabels.h"
 #include "app/notices.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
@@ -107,7 +108,7 @@ void ConnectionSetup::ConnectDatabase()
     reason = ConnectFailureReason(reason, &lockFolderProblem);
     m_connectFailure = OneLine(reason);
     // Otherwise only the validation failure that follows would be seen.
-    m_writeLog(QStringLiteral("SPOJENI CHYBA  | Připojení k databázi se nezdařilo: ") +
+    m_writeLog(loglabel::ConnectionFailed + QStringLiteral("Připojení k databázi se nezdařilo: ") +
                m_connectFailure);
     if (isUnattended())
         WriteToStandardError(ConnectFailureLine(reason));

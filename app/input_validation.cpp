@@ -2,6 +2,7 @@
 
 #include "app/d08_objects.h"
 #include "app/inputmessages.h"
+#include "app/loglabels.h"
 #include "app/operator.h"
 #include "app/sqltext.h"
 #include "app/statement_runner.h"
@@ -46,18 +47,18 @@ bool InputValidation::ValidateInputs()
 
     if (!numberValid) {
         m_ui.showPlainMessage(FeeServiceNumberInvalidMessage());
-        m_runner.WriteLog(QStringLiteral("ERROR CisloSluzby WRONG VALUE  | "));
+        m_runner.WriteLog(loglabel::WrongServiceNumber);
         m_ui.focusInput(Input::FeeServiceNumber);
         return false;
     }
     if (!nameValid) {
         m_ui.showPlainMessage(FeeNameInvalidMessage());
-        m_runner.WriteLog(QStringLiteral("ERROR NazevSluzby WRONG VALUE  | "));
+        m_runner.WriteLog(loglabel::WrongServiceName);
         return false;
     }
     if (!priceValid) {
         m_ui.showPlainMessage(FeePriceInvalidMessage());
-        m_runner.WriteLog(QStringLiteral("ERROR Cena WRONG VALUE  | "));
+        m_runner.WriteLog(loglabel::WrongPrice);
         m_ui.focusInput(Input::FeePrice);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "app/leftover_template.h"
 
+#include "app/loglabels.h"
 #include "app/statement_runner.h"
 #include "db/database.h"
 #include "db/errors.h"
@@ -43,7 +44,8 @@ void RemoveLeftoverTemplate(TDatabase &database, StatementRunner &runner,
         // Not known: step 2's copy meets whatever is there and says so.
         return;
     }
-    runner.WriteLog(QStringLiteral("ZBYTEK KOPIE   | Kopie služby poplatku (CisloSluzby = -%1) "
+    runner.WriteLog(loglabel::Leftover +
+                    QStringLiteral("Kopie služby poplatku (CisloSluzby = -%1) "
                                    "zůstala z přerušené aktualizace, odstraňuje se.")
                         .arg(feeServiceNumber));
     runner.ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +

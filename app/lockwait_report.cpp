@@ -1,6 +1,7 @@
 #include "app/lockwait_report.h"
 
 #include "app/headless.h"
+#include "app/loglabels.h"
 #include "app/operator.h"
 #include "app/unattended.h"
 #include "platform/controlchars.h"
@@ -42,7 +43,7 @@ void LockWaitReport::waiting(const LockHolder &holder, int waitedSeconds)
     m_ui.setStatusText(WaitingText(waitedSeconds));
     m_ui.setStatusHint(QStringLiteral("Řádek drží jiné spojení: ") + who);
     if (!m_waiting)
-        m_writeLog(QStringLiteral("CEKANI ZAMEK   | Řádek drží jiné spojení: ") + who);
+        m_writeLog(loglabel::LockWait + QStringLiteral("Řádek drží jiné spojení: ") + who);
     if (isUnattended() && who != m_lastHolder) {
         WriteToStandardError(
             QStringLiteral("Velmora DA Ruvaruvi 2022: aktualizace čeká na řádek, který drží jiné "
@@ -58,7 +59,7 @@ void LockWaitReport::retrying(TLockWait::Retry why)
     if (m_retryLogged)
         return;
     m_retryLogged = true;
-    m_writeLog(QStringLiteral("OPAKOVANI SQL  | ") +
+    m_writeLog(loglabel::Retry +
                (why == TLockWait::Retry::RowChanged
                     ? QStringLiteral("Řádek mezitím změnilo jiné spojení")
                     : QStringLiteral("Klíč držel nepotvrzený zápis jiného spojení")) +

@@ -1,6 +1,7 @@
 #include "app/preflight.h"
 
 #include "app/headless.h"
+#include "app/loglabels.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/backup.h"
@@ -22,11 +23,6 @@
 #include <memory>
 
 namespace {
-
-const QString kConnectionsLabel = QStringLiteral("PRIPOJENI      | ");
-const QString kStoppedLabel = QStringLiteral("PRERUSENO      | ");
-const QString kBackupLabel = QStringLiteral("ZALOHA         | ");
-const QString kBackupFailedLabel = QStringLiteral("ZALOHA CHYBA   | ");
 
 bool IsThisProgram(const QString &remoteProcess)
 {
@@ -188,11 +184,11 @@ bool Preflight::connectionsAllowRun()
     } catch (const EDatabaseError &error) {
         // Not knowing is reported; only an exclusive run is stopped by it.
         const QString reason = EngineReason(error);
-        m_driver.WriteLog(kConnectionsLabel + QStringLiteral("nelze zjistit: ") + reason);
+        m_driver.WriteLog(loglabel::Connections + QStringLiteral("nelze zjistit: ") + reason);
         if (isUnattended() && m_options.exclusive) {
             WriteToStandardError(
                 QStringLiteral("Nelze zjistit, kdo další je k databázi připojen: %1").arg(reason));
-            m_driver.WriteLog(kStoppedLabel + QStringLiteral("--exclusive"));
+            m_driver.WriteLog(loglabel::Stopped + QStringLiteral("--exclusive"));
             return false;
         }
         return true;
@@ -204,8 +200,8 @@ bool Preflight::connectionsAllowRun()
     for (const TAttachmentInfo &a : std::as_const(others))
         lines << DescribeAttachment(a);
     m_others = lines;
-    m_driver.WriteLog(kConnectionsLabel + QString::number(others.size()) + QStringLiteral("\r\n") +
-                      lines.join(QStringLiteral("\r\n")));
+    m_driver.WriteLog(loglabel::Connections + QString::number(others.size()) +
+                      QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")));
     const QString heading =
         QStringLiteral("K databázi jsou připojeni další (%1):\n").arg(others.size());
 
@@ -215,7 +211,7 @@ bool Preflight::connectionsAllowRun()
         if (!m_options.exclusive)
             return true;
         WriteToStandardError(QStringLiteral("Aktualizace nebyla provedena (--exclusive)."));
-        m_driver.WriteLog(kStoppedLabel + QStringLiteral("--exclusive"));
+        m_driver.WriteLog(loglabel::Stopped + QStringLiteral("--exclusive"));
         return false;
     }
     // The question may wait long for the operator.
@@ -227,7 +223,7 @@ bool Preflight::connectionsAllowRun()
                                                 "pokračovat v aktualizaci?"),
                                  m_fits)))
         return true;
-    m_driver.WriteLog(kStoppedLabel + QStringLiteral("obsluha nepokracovala"));
+    m_driver.WriteLog(loglabel::Stopped + QStringLiteral("obsluha nepokracovala"));
     showDeclined();
     return false;
 }
@@ -287,12 +283,12 @@ bool Preflight::backupMade(const QString &folder)
     }
     const QFileInfo written(file);
     if (reason.isEmpty() && !here) {
-        m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (na serveru)"));
+        m_driver.WriteLog(loglabel::Backup + file + QStringLiteral(" (na serveru)"));
         m_backupFile = file;
         return true;
     }
     if (reason.isEmpty() && written.exists() && written.size() > 0) {
-        m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (%1 B)").arg(written.size()));
+        m_driver.WriteLog(loglabel::Backup + file + QStringLiteral(" (%1 B)").arg(written.size()));
         m_backupFile = file;
         m_backupSize = written.size();
         return true;
@@ -303,7 +299,7 @@ bool Preflight::backupMade(const QString &folder)
         QFile::remove(file); // a broken backup must not pass for one
     QString logged = reason;
     logged.replace(u'\n', QStringLiteral("\r\n"));
-    m_driver.WriteLog(kBackupFailedLabel + file + QStringLiteral("\r\n") + logged);
+    m_driver.WriteLog(loglabel::BackupFailed + file + QStringLiteral("\r\n") + logged);
     tell(QStringLiteral("Zálohu databáze do %1 se nepodařilo vytvořit:\n%2\nAktualizace nebyla "
                         "provedena.")
              .arg(file, reason));

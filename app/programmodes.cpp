@@ -2,6 +2,7 @@
 
 #include "app/d08_main.h"
 #include "app/headless.h"
+#include "app/loglabels.h"
 #include "app/password_file.h"
 #include "app/preview.h"
 #include "app/progressreport.h"
@@ -156,7 +157,7 @@ int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOp
             const QString text =
                 problem + QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo.");
             WriteToStandardError(text);
-            form.driver().WriteLog(QStringLiteral("ZALOHA SLOZKA  | ") + text);
+            form.driver().WriteLog(loglabel::BackupFolder + text);
             report->outcome = OutcomeName(RunOutcome::StoppedBeforeChanges);
             return 1;
         }

@@ -1,6 +1,7 @@
 #include "app/reconnect.h"
 
 #include "app/headless.h"
+#include "app/loglabels.h"
 #include "app/operator.h"
 #include "app/unattended.h"
 #include "db/database.h"
@@ -12,10 +13,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kLostLabel = QStringLiteral("SPOJENI ZTRAC. | ");
-const QString kBackLabel = QStringLiteral("SPOJENI OBNOV. | ");
-const QString kGivenUpLabel = QStringLiteral("SPOJENI NEOBN. | ");
 
 const QString kConnectedStatus = QStringLiteral("Database connect OK");
 const QString kFailedStatus = QStringLiteral("Database connect ERROR");
@@ -69,7 +66,7 @@ int ConnectionKeeper::pauseBeforeAttemptMs(int attempt)
 
 void ConnectionKeeper::recover(const EDBEngineError &error)
 {
-    m_log(kLostLabel + ServerReason(error));
+    m_log(loglabel::ConnectionLost + ServerReason(error));
     if (m_limitSeconds == 0)
         giveUp(QStringLiteral("obnoveni spojeni je vypnuto (Reconnect=0), beh konci"),
                QStringLiteral("Spojení se serverem bylo přerušeno."));
@@ -94,9 +91,9 @@ bool ConnectionKeeper::reconnectInTime()
         const qint64 left = std::max<qint64>(limitMs - clock.elapsed(), 0);
         waitResponsive(int(std::min<qint64>(pauseBeforeAttemptMs(attempt), left)));
         if (connectOnce()) {
-            m_log(kBackLabel + QStringLiteral("po %1 s, pokus %2")
-                                   .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
-                                   .arg(attempt + 1));
+            m_log(loglabel::ConnectionBack + QStringLiteral("po %1 s, pokus %2")
+                                                 .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+                                                 .arg(attempt + 1));
             return true;
         }
         if (clock.elapsed() >= limitMs)
@@ -108,7 +105,7 @@ void ConnectionKeeper::giveUp(const QString &logText, const QString &standardErr
 {
     // A later run connects anew through its first statement.
     m_database.Close();
-    m_log(kGivenUpLabel + logText);
+    m_log(loglabel::ConnectionGivenUp + logText);
     tellOperator(kFailedStatus, standardErrorText);
     throw EConnectionAbandoned();
 }

@@ -1,6 +1,7 @@
 #include "app/sole_run.h"
 
 #include "app/headless.h"
+#include "app/loglabels.h"
 #include "app/operator.h"
 #include "app/preflight.h"
 #include "app/reconnect.h"
@@ -12,8 +13,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-const QString kOtherRunLabel = QStringLiteral("SOUBEZNA AKT.  | ");
 
 QString Described(const QList<TAttachmentInfo> &runs)
 {
@@ -58,7 +57,7 @@ SoleRunCheck::Result SoleRunCheck::check(bool mustKnow)
     } catch (const EDatabaseError &error) {
         if (mustKnow) {
             release();
-            m_writeLog(kOtherRunLabel +
+            m_writeLog(loglabel::OtherRun +
                        QStringLiteral("Nelze ověřit, zda neběží jiná "
                                       "aktualizace: ") +
                        error.Message().simplified());
@@ -73,7 +72,7 @@ SoleRunCheck::Result SoleRunCheck::check(bool mustKnow)
     // Gone at once, so that the other run, looking now, is not stopped by it.
     release();
     const QString who = Described(runs);
-    m_writeLog(kOtherRunLabel +
+    m_writeLog(loglabel::OtherRun +
                QStringLiteral("K databázi je připojena jiná běžící aktualizace, "
                               "tato nepokračuje:\r\n") +
                QString(who).replace(u'\n', QStringLiteral("\r\n")));

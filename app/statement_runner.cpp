@@ -1,6 +1,7 @@
 #include "app/statement_runner.h"
 
 #include "app/headless.h"
+#include "app/loglabels.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
 #include "app/resend_policy.h"
@@ -13,8 +14,6 @@
 namespace {
 
 const QString kFailValue = QStringLiteral("~FAIL~");
-const QString kExecLabel = QStringLiteral("EXEC SQL       | ");
-const QString kSelectLabel = QStringLiteral("SELECT SQL     | ");
 
 QDateTime LocalNow()
 {
@@ -85,10 +84,10 @@ void StatementRunner::logEngineError(const EDBEngineError &error)
     if (m_failedStatements++ == 0)
         m_firstFailure = error.Errors(error.ErrorCount() > 1 ? 1 : 0).Message();
     const TDBError &first = error.Errors(0);
-    QString entry = QStringLiteral("ENGINE ERROR   | %1 %2 %3")
-                        .arg(first.ErrorCode())
-                        .arg(first.NativeError())
-                        .arg(first.Message());
+    QString entry = loglabel::EngineError + QStringLiteral("%1 %2 %3")
+                                                .arg(first.ErrorCode())
+                                                .arg(first.NativeError())
+                                                .arg(first.Message());
     // The first line alone says only which kind of failure it was; the server's
     // own entries tell why.
     // A server text may hold line feeds of its own; the log's lines end in
@@ -131,7 +130,8 @@ bool StatementRunner::sendLogged(const QString &label, const QString &statement,
                 return false;
             case AfterLoss::CountFailed:
                 ++m_failedStatements;
-                WriteLog(QStringLiteral("NEOVERENO SQL  | nevime, zda se prikaz provedl; znovu "
+                WriteLog(loglabel::Unverified +
+                         QStringLiteral("nevime, zda se prikaz provedl; znovu "
                                         "se neposila"));
                 return false;
             }
@@ -141,7 +141,7 @@ bool StatementRunner::sendLogged(const QString &label, const QString &statement,
 
 bool StatementRunner::ExecStatement(const QString &statement, std::optional<KnownResult> known)
 {
-    return sendLogged(kExecLabel, statement, [&] {
+    return sendLogged(loglabel::Exec, statement, [&] {
         m_lockWait.run([&] {
             m_query.setSQL(statement);
             m_query.setKnownResult(known);
@@ -153,7 +153,7 @@ bool StatementRunner::ExecStatement(const QString &statement, std::optional<Know
 QString StatementRunner::SelectValue(const QString &query, std::optional<KnownResult> known)
 {
     QString value;
-    const bool sent = sendLogged(kSelectLabel, query, [&] {
+    const bool sent = sendLogged(loglabel::Select, query, [&] {
         m_lockWait.run([&] {
             m_query.setSQL(query);
             m_query.setKnownResult(known);
@@ -169,10 +169,10 @@ QString StatementRunner::SelectValue(const QString &query, std::optional<KnownRe
 
 void StatementRunner::LogExecuted(const QString &statement)
 {
-    WriteLog(kExecLabel + statement);
+    WriteLog(loglabel::Exec + statement);
 }
 
 void StatementRunner::LogSelected(const QString &query)
 {
-    WriteLog(kSelectLabel + query);
+    WriteLog(loglabel::Select + query);
 }

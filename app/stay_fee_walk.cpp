@@ -3,6 +3,7 @@
 #include "app/batched_calls.h"
 #include "app/d08_objects.h"
 #include "app/input_validation.h"
+#include "app/loglabels.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
 #include "app/row_walk.h"
@@ -37,7 +38,7 @@ StayFeeWalk::StayFeeWalk(D08MainObjects &objects, UpdateOperator &ui, StatementR
 
 void StayFeeWalk::SplitStaysAndAssignFees()
 {
-    const QString rowLabel = QLatin1String(RowEntryLabel);
+    const QString rowLabel = loglabel::Row;
     const QDate cutOver = o.cutOverDate.date();
     const QString dateText = SplitCallDateText(cutOver, regional::formatShortDate(cutOver),
                                                regional::current().shortDateFormat);

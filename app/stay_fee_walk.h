@@ -54,6 +54,3 @@ private:
 
 // DIZ.ini [Params] Batch: 1 sends the row calls in batches.
 bool BatchedFromProfile(const QString &iniFile);
-
-// 15 blanks and the bar: the label of the row entries and the unattended line.
-inline constexpr char RowEntryLabel[] = "               | ";

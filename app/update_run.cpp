@@ -4,6 +4,7 @@
 #include "app/d08_objects.h"
 #include "app/input_validation.h"
 #include "app/leftover_template.h"
+#include "app/loglabels.h"
 #include "app/notices.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
@@ -54,7 +55,8 @@ void UpdateRun::AdvGlowButton1Click()
     try {
         runSteps();
     } catch (const RunInterrupted &interrupted) {
-        m_runner.WriteLog(QStringLiteral("PRERUSENO      | Aktualizace byla přerušena signálem %1.")
+        m_runner.WriteLog(loglabel::Stopped +
+                          QStringLiteral("Aktualizace byla přerušena signálem %1.")
                               .arg(SignalWatch::name(interrupted.signal)));
         m_outcome = RunOutcome::Interrupted;
     } catch (const EConnectionAbandoned &) {
@@ -70,7 +72,7 @@ void UpdateRun::AdvGlowButton1Click()
     } catch (const EConnectionRefused &refused) {
         // The configuration was reported at start-up; the log says it again
         // where the run stopped.
-        m_runner.WriteLog(QStringLiteral("SPOJENI CHYBA  | ") + refused.Message().simplified());
+        m_runner.WriteLog(loglabel::ConnectionFailed + refused.Message().simplified());
         stopBeforeChanges(RunOutcome::ValidationFailed);
     }
     // A window that stays open after its run must not keep others from theirs.
@@ -98,13 +100,13 @@ void UpdateRun::runSteps()
     m_ui.setButtonEnabled(Button::Run, false);
     m_ui.setButtonEnabled(Button::Close, false);
     m_runner.WriteLog(QString(63, u'-'));
-    m_runner.WriteLog(QStringLiteral("SPUSTENI AKT.  | "));
+    m_runner.WriteLog(loglabel::Start);
     if (isUnattended())
-        m_runner.WriteLog(QString::fromLatin1(RowEntryLabel) + QStringLiteral("Automaticky mod"));
+        m_runner.WriteLog(loglabel::Row + QStringLiteral("Automaticky mod"));
     m_ui.setProgressMaximum(8);
     m_ui.setIndicatorActive(true);
 
-    m_runner.WriteLog(QStringLiteral("KROK 1         | "));
+    m_runner.WriteLog(loglabel::Step1);
     // Another run connected stops this one before it changes anything, the
     // name probe included. Without a connection yet, validation says why,
     // and the check comes once the connection works.
@@ -119,7 +121,7 @@ void UpdateRun::runSteps()
 
     // Step 1: the reminder.
     showNotice(NoticeCloseApplications);
-    m_runner.WriteLog(QStringLiteral("KROK 1b        | "));
+    m_runner.WriteLog(loglabel::Step1b);
     m_pump.pump();
     m_ui.setProgressPosition(1);
     if (!m_soleRun.stillMarked() && m_soleRun.check(true) != SoleRunCheck::Result::Alone) {
@@ -135,9 +137,9 @@ void UpdateRun::runSteps()
 
     // Step 2: the fee template row, and the live fee service once the
     // cut-over is near.
-    m_runner.WriteLog(QStringLiteral("KROK 2         | "));
+    m_runner.WriteLog(loglabel::Step2);
     m_runner.SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 15"));
-    m_runner.WriteLog(QStringLiteral("KROK 2b        | "));
+    m_runner.WriteLog(loglabel::Step2b);
     m_runner.SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 21"));
     m_runner.ExecStatement(
         QStringLiteral(
@@ -159,28 +161,28 @@ void UpdateRun::runSteps()
                                QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', "
                                               "LOption)) where CisloSluzby = ") +
                                m_inputs.feeServiceNumberTrimmed());
-        m_runner.WriteLog(QStringLiteral("KROK 2x         | zmena CISSLUZ"));
+        m_runner.WriteLog(loglabel::Step2x + QStringLiteral("zmena CISSLUZ"));
     }
     m_pump.pump();
     m_ui.setProgressPosition(2);
 
-    m_runner.WriteLog(QStringLiteral("KROK 3         | "));
-    m_runner.WriteLog(QStringLiteral("KROK 3b        | "));
+    m_runner.WriteLog(loglabel::Step3);
+    m_runner.WriteLog(loglabel::Step3b);
     m_pump.pump();
     m_ui.setProgressPosition(3);
 
-    m_runner.WriteLog(QStringLiteral("KROK 4         | "));
-    m_runner.WriteLog(QStringLiteral("KROK 4b         | "));
+    m_runner.WriteLog(loglabel::Step4);
+    m_runner.WriteLog(loglabel::Step4b);
     m_pump.pump();
     m_ui.setProgressPosition(4);
 
-    m_runner.WriteLog(QStringLiteral("KROK 5         | "));
-    m_runner.WriteLog(QStringLiteral("KROK 5b        | "));
+    m_runner.WriteLog(loglabel::Step5);
+    m_runner.WriteLog(loglabel::Step5b);
     m_pump.pump();
     m_ui.setProgressPosition(5);
 
     // Step 6: install the two procedures.
-    m_runner.WriteLog(QStringLiteral("KROK 6         | "));
+    m_runner.WriteLog(loglabel::Step6);
     m_runner.ExecStatement(o.MemoREC_DIZ_DeleniPobytu.Text());
     // Each install commits new metadata and is slow enough that the window
     // should breathe in between.
@@ -189,7 +191,7 @@ void UpdateRun::runSteps()
     m_pump.pump();
     m_ui.setProgressPosition(6);
 
-    m_runner.WriteLog(QStringLiteral("KROK 7         | "));
+    m_runner.WriteLog(loglabel::Step7);
     m_walk.SplitStaysAndAssignFees();
     m_pump.pump();
 
@@ -197,13 +199,13 @@ void UpdateRun::runSteps()
     m_runner.ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +
                            m_inputs.feeServiceNumberTrimmed());
     m_ui.setProgressPosition(8);
-    m_runner.WriteLog(QStringLiteral("KROK 8         | "));
+    m_runner.WriteLog(loglabel::Step8);
     m_pump.pump();
 
     const int failed = m_runner.failedStatements();
     if (failed > 0)
-        m_runner.WriteLog(QStringLiteral("CHYBNE PRIKAZY | %1").arg(failed));
-    m_runner.WriteLog(QStringLiteral("KONEC          | "));
+        m_runner.WriteLog(loglabel::FailedStatements + QString::number(failed));
+    m_runner.WriteLog(loglabel::End);
     m_ui.setIndicatorActive(false);
     QStringList extra;
     if (failed > 0)

@@ -13,6 +13,7 @@
 // the longest gap between two pumps of the window in step 7 under 100 ms;
 // the preview's estimates within 30 % of the measured times at 1 and 30 ms.
 #include "app/d08_objects.h"
+#include "app/loglabels.h"
 #include "app/preview.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
@@ -33,7 +34,6 @@
 
 namespace {
 
-const QString kRow = QStringLiteral("               | ");
 
 struct Measure {
     bool ok = false;
@@ -54,8 +54,8 @@ struct Measure {
 QStringList SentStatements(const QStringList &entries)
 {
     QStringList out;
-    const QString exec = QStringLiteral("EXEC SQL       | ");
-    const QString select = QStringLiteral("SELECT SQL     | ");
+    const QString exec = QString(loglabel::Exec);
+    const QString select = QString(loglabel::Select);
     for (const QString &e : entries) {
         if (e.startsWith(exec) || e.startsWith(select))
             out << e.mid(exec.size());
@@ -88,7 +88,7 @@ public:
             inStep = false;
             end = count();
             stepNs = timer.nsecsElapsed();
-        } else if (inStep && message.startsWith(kRow)) {
+        } else if (inStep && message.startsWith(loglabel::Row)) {
             ++rows;
         }
     }

@@ -2,6 +2,7 @@
 // connections and a backup that cannot be made, answered as an operator
 // answers them, on a demo hotel database.
 #include "app/label.h"
+#include "app/loglabels.h"
 #include "app/preflight.h"
 #include "db/database.h"
 #include "db/session.h"
@@ -89,7 +90,7 @@ TEST_F(WindowPreflight, OtherConnectionsAreNamedAndNoStopsTheRun)
     EXPECT_LE(form->Label10->textExtent().width(), form->Label10->width()) << "shown whole";
     const QStringList log = lastRun();
     EXPECT_EQ(log.last(), QStringLiteral("PRERUSENO      | obsluha nepokracovala"));
-    EXPECT_FALSE(log.contains(QStringLiteral("KROK 2         | ")));
+    EXPECT_FALSE(log.contains(QString(loglabel::Step2)));
 
     // Yes goes on to the end.
     script.then(DialogScript::clickOk())
@@ -97,7 +98,7 @@ TEST_F(WindowPreflight, OtherConnectionsAreNamedAndNoStopsTheRun)
         .then(DialogScript::clickOk());
     ClickMiddle(form->AdvGlowButton1);
     ASSERT_EQ(script.shown.size(), 5);
-    EXPECT_EQ(lastRun().last(), QStringLiteral("KONEC          | "));
+    EXPECT_EQ(lastRun().last(), QString(loglabel::End));
     EXPECT_EQ(form->Label10->Caption(), QStringLiteral("Database connect OK"));
 
     // Nobody else: no question and no entry.
@@ -106,7 +107,7 @@ TEST_F(WindowPreflight, OtherConnectionsAreNamedAndNoStopsTheRun)
     ClickMiddle(form->AdvGlowButton1);
     EXPECT_EQ(script.shown.size(), 7);
     EXPECT_TRUE(lastRun().filter(QStringLiteral("PRIPOJENI")).isEmpty());
-    EXPECT_EQ(lastRun().last(), QStringLiteral("KONEC          | "));
+    EXPECT_EQ(lastRun().last(), QString(loglabel::End));
 }
 
 TEST_F(WindowPreflight, BackupFolderThatIsMissingStopsTheRunWithAMessage)
@@ -124,7 +125,7 @@ TEST_F(WindowPreflight, BackupFolderThatIsMissingStopsTheRunWithAMessage)
     EXPECT_TRUE(script.shown[1].text.contains(
         QStringLiteral("Složka pro zálohu %1 neexistuje.").arg(missing)))
         << script.shown[1].text.toStdString();
-    EXPECT_TRUE(lastRun().last().startsWith(QStringLiteral("ZALOHA CHYBA   | ") + missing));
+    EXPECT_TRUE(lastRun().last().startsWith(QString(loglabel::BackupFailed) + missing));
     EXPECT_TRUE(StateOf(*form).runEnabled);
 
     // Once the folder is there, the backup is made and the run goes on.
@@ -133,7 +134,7 @@ TEST_F(WindowPreflight, BackupFolderThatIsMissingStopsTheRunWithAMessage)
     ClickMiddle(form->AdvGlowButton1);
     EXPECT_EQ(script.shown.size(), 4);
     EXPECT_EQ(QDir(missing).entryList({QStringLiteral("KVT-*.fbk")}, QDir::Files).size(), 1);
-    EXPECT_EQ(lastRun().last(), QStringLiteral("KONEC          | "));
+    EXPECT_EQ(lastRun().last(), QString(loglabel::End));
 }
 
 // The screen size is fixed when the application starts, so the window runs
@@ -227,7 +228,7 @@ TEST_F(SmallScreenChild, QuestionListsWhatFitsAndTheLogKeepsEveryConnection)
 
     const QStringList log = lastRun();
     const auto entry = std::find_if(log.begin(), log.end(), [](const QString &e) {
-        return e.startsWith(QStringLiteral("PRIPOJENI      | "));
+        return e.startsWith(QString(loglabel::Connections));
     });
     ASSERT_NE(entry, log.end());
     const QStringList logged = entry->split(QStringLiteral("\r\n"));

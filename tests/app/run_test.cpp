@@ -3,6 +3,7 @@
 // they appear, on a demo hotel database.
 #include "app/d08_info.h"
 #include "app/label.h"
+#include "app/loglabels.h"
 #include "app/notices.h"
 #include "tests/app/window_fixture.h"
 #include "ui/controls/advprogress.h"
@@ -22,7 +23,6 @@ using namespace apptest;
 
 namespace {
 
-const QString kRow = QStringLiteral("               | ");
 
 // The positions the progress bar was painted with, in order, without repeats.
 class PaintedPositions : public QObject {
@@ -129,7 +129,7 @@ TEST_F(WindowRun, CompleteRunClickedThrough)
                            "KROK 3b        | ", "KROK 4         | ", "KROK 4b         | ",
                            "KROK 5         | ", "KROK 5b        | ", "KROK 6         | ",
                            "KROK 7         | ", "KROK 8         | ", "KONEC          | "}));
-    EXPECT_FALSE(log.contains(kRow + QStringLiteral("Automaticky mod")));
+    EXPECT_FALSE(log.contains(loglabel::Row + QStringLiteral("Automaticky mod")));
     EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("ENGINE ERROR")));
     EXPECT_FALSE(FeeRows(log).isEmpty());
 
@@ -196,7 +196,7 @@ TEST_F(WindowRun, ValidationFailureLeavesKonecDisabledAndTheIndicatorTurning)
         EXPECT_TRUE(done.closeEnabled);
         EXPECT_EQ(done.closeCaption, clRed);
         EXPECT_FALSE(done.indicatorVisible);
-        EXPECT_EQ(lastRun().last(), QStringLiteral("KONEC          | "));
+        EXPECT_EQ(lastRun().last(), QString(loglabel::End));
     }
 }
 
@@ -340,7 +340,7 @@ TEST_F(WindowRun, FailedConnectionShowsItsNoticeBeforeTheWindowAppears)
     // Only the reason is logged, and a run can still be started.
     const QStringList entries = site->logEntries();
     ASSERT_EQ(entries.size(), 1);
-    EXPECT_TRUE(entries.first().startsWith(QStringLiteral("SPOJENI CHYBA  | ")))
+    EXPECT_TRUE(entries.first().startsWith(QString(loglabel::ConnectionFailed)))
         << entries.first().toStdString();
     EXPECT_TRUE(form->AdvGlowButton1->isEnabled());
 }

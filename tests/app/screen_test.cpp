@@ -1,6 +1,7 @@
 // The program in a real X window on a virtual screen, clicked through one run
 // by the screen driver. The pictures it saves stay in the build folder
 // (artifacts/app) for a person to look at.
+#include "app/loglabels.h"
 #include "tests/driver/driver_fixture.h"
 
 #include <QColor>
@@ -118,7 +119,7 @@ TEST(RealWindow, OneRunClickedThroughOnAVirtualScreen)
 
     const QStringList log = site.logEntries();
     ASSERT_FALSE(log.isEmpty());
-    EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+    EXPECT_EQ(log.last(), QString(loglabel::End));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // database behind the tests' private server, with a second real connection
 // open while the program or the run logic looks.
 #include "app/d08_objects.h"
+#include "app/loglabels.h"
 #include "app/preflight.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
@@ -92,9 +93,9 @@ TEST_F(OtherConnections, NobodyElseMeansNothingExtraShownOrLogged)
     EXPECT_FALSE(outcome.errorOutput.contains(QStringLiteral("připojeni další")))
         << outcome.errorOutput.toStdString();
     const QStringList entries = log();
-    const qsizetype reminder = entries.indexOf(QStringLiteral("KROK 1b        | "));
+    const qsizetype reminder = entries.indexOf(QString(loglabel::Step1b));
     ASSERT_GE(reminder, 0);
-    EXPECT_EQ(entries.at(reminder + 1), QStringLiteral("KROK 2         | "));
+    EXPECT_EQ(entries.at(reminder + 1), QString(loglabel::Step2));
     EXPECT_TRUE(entries.filter(QStringLiteral("PRIPOJENI")).isEmpty());
 }
 
@@ -122,13 +123,13 @@ TEST_F(OtherConnections, UnattendedRunReportsThemAndGoesOn)
 
     // One entry, after the reminder and before step 2.
     const QStringList entries = log();
-    const qsizetype at = entries.indexOf(QStringLiteral("KROK 1b        | ")) + 1;
+    const qsizetype at = entries.indexOf(QString(loglabel::Step1b)) + 1;
     ASSERT_GT(at, 0);
     EXPECT_TRUE(entries.at(at).startsWith(
         QStringLiteral("PRIPOJENI      | 1\r\nuživatel SYSDBA, z adresy 127.0.0.1")))
         << entries.at(at).toStdString();
-    EXPECT_EQ(entries.at(at + 1), QStringLiteral("KROK 2         | "));
-    EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
+    EXPECT_EQ(entries.at(at + 1), QString(loglabel::Step2));
+    EXPECT_EQ(entries.last(), QString(loglabel::End));
 }
 
 TEST_F(OtherConnections, AClientsOwnNameCannotForgeALogLineOrSteerTheTerminal)
@@ -165,9 +166,9 @@ TEST_F(OtherConnections, AClientsOwnNameCannotForgeALogLineOrSteerTheTerminal)
     // One KONEC, the run's own, last; the name stays inside its entry's line.
     const QStringList entries = log();
     EXPECT_EQ(entries.filter(QRegularExpression(QStringLiteral("^KONEC"))),
-              QStringList{QStringLiteral("KONEC          | ")});
-    EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
-    const QStringList connections = entries.filter(QStringLiteral("PRIPOJENI      | "));
+              QStringList{QString(loglabel::End)});
+    EXPECT_EQ(entries.last(), QString(loglabel::End));
+    const QStringList connections = entries.filter(QString(loglabel::Connections));
     ASSERT_EQ(connections.size(), 1);
     EXPECT_TRUE(connections.first().contains(QStringLiteral("/isql?01.01.22 12:00:00 | KONEC")))
         << connections.first().toStdString();
@@ -234,7 +235,7 @@ TEST_F(OtherConnections, ExclusiveRunEndsBeforeAnyChange)
     const QStringList entries = log();
     EXPECT_EQ(entries.last(), QStringLiteral("PRERUSENO      | --exclusive"));
     EXPECT_TRUE(entries.at(entries.size() - 2).startsWith(QStringLiteral("PRIPOJENI      | 1")));
-    EXPECT_FALSE(entries.contains(QStringLiteral("KROK 2         | ")));
+    EXPECT_FALSE(entries.contains(QString(loglabel::Step2)));
     other.reset();
     EXPECT_EQ(value("select count(*) from CISSLUZ where CisloSluzby = -801"), "0");
     EXPECT_EQ(value("select Cena from CISSLUZ where CisloSluzby = 801"), "21");
@@ -302,12 +303,12 @@ TEST_F(OtherConnections, OperatorWhoSaysNoEndsTheRunAsFailedValidationDoes)
         const QStringList entries = log();
         if (goOn) {
             EXPECT_EQ(driver.lastOutcome(), UpdateDriver::Outcome::Completed);
-            EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
+            EXPECT_EQ(entries.last(), QString(loglabel::End));
         } else {
             EXPECT_EQ(driver.lastOutcome(), UpdateDriver::Outcome::StoppedBeforeChanges);
             EXPECT_EQ(UnattendedExitStatus(driver.lastOutcome()), 1);
             EXPECT_EQ(entries.last(), QStringLiteral("PRERUSENO      | obsluha nepokracovala"));
-            EXPECT_FALSE(entries.contains(QStringLiteral("KROK 2         | ")));
+            EXPECT_FALSE(entries.contains(QString(loglabel::Step2)));
             // The operator chose to stop: both buttons come back, the ring
             // stops and the status says that nothing was started.
             EXPECT_TRUE(ui.runEnabled);

@@ -1,5 +1,6 @@
 // The program's options, run as the built program against embedded demo
 // databases: what they print, what they change and what they leave alone.
+#include "app/loglabels.h"
 #include "driver_fixture.h"
 #include "program_fixture.h"
 
@@ -258,8 +259,8 @@ TEST_F(Options, BackupBeforeTheFirstChangeRestoresToTheOriginalContent)
     const qsizetype at = entries.indexOf(
         QStringLiteral("ZALOHA         | %1 (%2 B)").arg(backup).arg(QFileInfo(backup).size()));
     ASSERT_GE(at, 0) << entries.join(u'\n').toStdString();
-    EXPECT_EQ(entries.at(at - 1), QStringLiteral("KROK 1b        | "));
-    EXPECT_EQ(entries.at(at + 1), QStringLiteral("KROK 2         | "));
+    EXPECT_EQ(entries.at(at - 1), QString(loglabel::Step1b));
+    EXPECT_EQ(entries.at(at + 1), QString(loglabel::Step2));
 
     // Restored into a new database, it holds what the database held before
     // the run, less the probe row validation adds before the backup.
@@ -332,7 +333,7 @@ TEST_F(Options, BackupThatCannotBeMadeStopsTheRunBeforeAnyChange)
         // The log tells why no run followed, in one entry of its own.
         const QStringList entries = log();
         ASSERT_EQ(entries.size(), 1) << entries.join(u'\n').toStdString();
-        EXPECT_TRUE(entries.first().startsWith(QStringLiteral("ZALOHA SLOZKA  | ")));
+        EXPECT_TRUE(entries.first().startsWith(QString(loglabel::BackupFolder)));
         EXPECT_TRUE(entries.first().contains(c.folder)) << entries.first().toStdString();
         EXPECT_TRUE(entries.first().contains(QString::fromUtf8(c.says)));
     }
@@ -369,7 +370,7 @@ TEST_F(Options, BackupTheServerRefusesEndsTheRunWithItsReason)
         last.startsWith(QStringLiteral("ZALOHA CHYBA   | %1/KVT-20211231-1600").arg(folder)))
         << last.toStdString();
     EXPECT_GE(last.count(QStringLiteral("\r\n")), 1) << last.toStdString();
-    EXPECT_FALSE(entries.contains(QStringLiteral("KROK 2         | ")));
+    EXPECT_FALSE(entries.contains(QString(loglabel::Step2)));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 0);
 
     ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));

@@ -1,6 +1,7 @@
 // The update run in-process against a real embedded demo database: the logic
 // with an operator that records what the window would have shown.
 #include "app/d08_objects.h"
+#include "app/loglabels.h"
 #include "app/notices.h"
 #include "app/progressreport.h"
 #include "app/unattended.h"
@@ -26,7 +27,6 @@ namespace {
 
 const regional::Settings kDotted{QStringLiteral("d.M.yyyy"), QStringLiteral("HH:mm:ss"), u'.'};
 const regional::Settings kCzech{QStringLiteral("dd.MM.yy"), QStringLiteral("H:mm:ss"), u','};
-const QString kRow = QStringLiteral("               | ");
 
 QDateTime At(int year, int month, int day, int hour, int minute, int second = 0)
 {
@@ -78,8 +78,8 @@ protected:
     {
         QStringList out;
         for (const QString &e : entries) {
-            if (e.startsWith(kRow) && !e.endsWith(QStringLiteral("Automaticky mod")))
-                out << e.mid(kRow.size());
+            if (e.startsWith(loglabel::Row) && !e.endsWith(QStringLiteral("Automaticky mod")))
+                out << e.mid(loglabel::Row.size());
         }
         return out;
     }
@@ -100,8 +100,8 @@ TEST_F(UpdateRun, CleanRunLeadsTheWindowThroughItsStepsAndUpdatesTheDatabase)
     EXPECT_EQ(driver->failedStatements(), 0);
     const QStringList log = lastRun();
     EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("ENGINE ERROR")));
-    EXPECT_FALSE(log.contains(kRow + QStringLiteral("Automaticky mod")));
-    EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+    EXPECT_FALSE(log.contains(loglabel::Row + QStringLiteral("Automaticky mod")));
+    EXPECT_EQ(log.last(), QString(loglabel::End));
     EXPECT_FALSE(log.join(u'\n').contains(QStringLiteral("CHYBNE PRIKAZY")));
 
     // The window: buttons off, indicator on, progress to 8, notices, buttons on.
@@ -177,8 +177,7 @@ TEST_F(UpdateRun, LiveFeeServiceIsRepricedOnlyAfterTheMoment)
         driver->AdvGlowButton1Click();
         const QStringList log = lastRun();
         const QString when = c.now.toString(Qt::ISODate);
-        EXPECT_EQ(log.contains(QStringLiteral("EXEC SQL       | ") + live), c.repriced)
-            << when.toStdString();
+        EXPECT_EQ(log.contains(QString(loglabel::Exec) + live), c.repriced) << when.toStdString();
         EXPECT_EQ(log.contains(QStringLiteral("KROK 2x         | zmena CISSLUZ")), c.repriced)
             << when.toStdString();
         EXPECT_EQ(db.value("select count(*) from CISSLUZ where CisloSluzby = 801 and Cena = 50"),
@@ -199,9 +198,9 @@ TEST_F(UpdateRun, EachValidationFailureIsReportedOnceWithItsFieldAndStopsTheRun)
     const QString nameBox =
         QStringLiteral("Nesprávně vyplněné pole \"Přejmenovat Magistrátní poplatek na\"");
     const QString priceBox = QStringLiteral("Nesprávně vyplněné pole \"Nastavit cenu na\"");
-    const QString numberLog = QStringLiteral("ERROR CisloSluzby WRONG VALUE  | ");
-    const QString nameLog = QStringLiteral("ERROR NazevSluzby WRONG VALUE  | ");
-    const QString priceLog = QStringLiteral("ERROR Cena WRONG VALUE  | ");
+    const QString numberLog = QString(loglabel::WrongServiceNumber);
+    const QString nameLog = QString(loglabel::WrongServiceName);
+    const QString priceLog = QString(loglabel::WrongPrice);
 
     struct Case {
         const char *title;
@@ -255,8 +254,7 @@ TEST_F(UpdateRun, EachValidationFailureIsReportedOnceWithItsFieldAndStopsTheRun)
         EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::ValidationFailed);
         EXPECT_EQ(ui.messages, QStringList{c.box});
         EXPECT_EQ(ui.focus, c.focus);
-        QStringList expected{QString(63, u'-'), QStringLiteral("SPUSTENI AKT.  | "),
-                             QStringLiteral("KROK 1         | ")};
+        QStringList expected{QString(63, u'-'), QString(loglabel::Start), QString(loglabel::Step1)};
         if (c.countQuerySent)
             expected << QStringLiteral("SELECT SQL     | select count(*) Pocet from CisSluz where "
                                        "CisloSluzby = ") +
@@ -298,8 +296,7 @@ TEST_F(UpdateRun, PriceCheckUnderDecimalComma)
         const qsizetype before = site->logEntries().size();
         EXPECT_EQ(driver->ValidateInputs(), c.valid) << c.price;
         const QStringList added = site->logEntries().mid(before);
-        EXPECT_EQ(added.contains(QStringLiteral("ERROR Cena WRONG VALUE  | ")), !c.valid)
-            << c.price;
+        EXPECT_EQ(added.contains(QString(loglabel::WrongPrice)), !c.valid) << c.price;
         EXPECT_EQ(ui.focus, c.valid ? std::nullopt : std::optional(Input::FeePrice)) << c.price;
     }
 }
@@ -396,7 +393,7 @@ TEST_F(UpdateRun, FailingStatementIsLoggedWithTheServerReasonAndPassedOver)
     const QByteArray bytes = raw.readAll();
     EXPECT_EQ(bytes.count('\n'), bytes.count("\r\n"));
     // The run went on with the next reservation and to its end.
-    EXPECT_TRUE(log[call + 2].startsWith(kRow));
+    EXPECT_TRUE(log[call + 2].startsWith(loglabel::Row));
     EXPECT_EQ(log.mid(log.size() - 2), QStringList({"CHYBNE PRIKAZY | 1", "KONEC          | "}));
     ASSERT_EQ(ui.notices.size(), 2);
     EXPECT_EQ(ui.notices[1],
@@ -483,7 +480,7 @@ TEST_F(UpdateRun, ErrorOutsideTheStatementRunnerEndsTheRunAsAFailure)
 
     EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Aborted);
     EXPECT_EQ(UnattendedExitStatus(driver->lastOutcome()), 3);
-    EXPECT_EQ(lastRun().last(), QStringLiteral("KROK 7         | "));
+    EXPECT_EQ(lastRun().last(), QString(loglabel::Step7));
     EXPECT_FALSE(ui.runEnabled);
     EXPECT_FALSE(ui.closeEnabled);
     EXPECT_EQ(ui.notices.size(), 1);
@@ -499,9 +496,9 @@ TEST_F(UpdateRun, LostConnectionFailsTheNumberCheck)
     EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::ValidationFailed);
     const QStringList log = lastRun();
     ASSERT_EQ(log.size(), 8);
-    EXPECT_TRUE(log[4].startsWith(QStringLiteral("ENGINE ERROR   | ")));
-    EXPECT_TRUE(log[6].startsWith(QStringLiteral("ENGINE ERROR   | ")));
-    EXPECT_EQ(log[7], QStringLiteral("ERROR CisloSluzby WRONG VALUE  | "));
+    EXPECT_TRUE(log[4].startsWith(QString(loglabel::EngineError)));
+    EXPECT_TRUE(log[6].startsWith(QString(loglabel::EngineError)));
+    EXPECT_EQ(log[7], QString(loglabel::WrongServiceNumber));
     EXPECT_EQ(ui.focus, Input::FeeServiceNumber);
 }
 
@@ -649,13 +646,12 @@ TEST(UpdateRunOnAServer, ALockedRowIsWaitedForWhileTheWindowWorks)
         EXPECT_EQ(ui.status, QStringLiteral("Database connect OK"));
         EXPECT_EQ(ui.statusHint, QString());
         const QStringList log = site.logEntries();
-        EXPECT_EQ(log.filter(QStringLiteral("CEKANI ZAMEK   | ")).size(), 1);
+        EXPECT_EQ(log.filter(QString(loglabel::LockWait)).size(), 1);
         EXPECT_TRUE(log.filter(QStringLiteral("ENGINE ERROR")).isEmpty())
             << log.join(u'\n').toStdString();
-        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+        EXPECT_EQ(log.last(), QString(loglabel::End));
         if (c.check) {
-            const IsqlResult after =
-                server.runScript(site.databasePath(), QLatin1String(c.check));
+            const IsqlResult after = server.runScript(site.databasePath(), QLatin1String(c.check));
             EXPECT_TRUE(after.output.contains(QLatin1String(c.result)))
                 << after.output.toStdString();
         }

@@ -1,5 +1,6 @@
 // The settings the command line gives in place of DIZ.ini, and the JSON
 // object, run as the built program against an embedded demo database.
+#include "app/loglabels.h"
 #include "driver_fixture.h"
 #include "program_fixture.h"
 
@@ -84,7 +85,7 @@ TEST_F(CommandLineSettings, AliasRunGetsALogOfItsOwnAndOneJsonLine)
     EXPECT_FALSE(QFile::exists(site.logPath()));
     ASSERT_TRUE(QFile::exists(aliasLog));
     QFile::rename(aliasLog, site.logPath());
-    EXPECT_EQ(log().last(), QStringLiteral("KONEC          | "));
+    EXPECT_EQ(log().last(), QString(loglabel::End));
 
     // Again: the database needs nothing more.
     const QJsonObject run2 = OnlyObject(run({QStringLiteral("--alias=KVT2"), "--json"}));

@@ -1,5 +1,6 @@
 // Texts that travel into SQL and into the run log, checked without a database.
 #include "app/lockfolder.h"
+#include "app/loglabels.h"
 #include "app/runlog.h"
 #include "app/sqltext.h"
 #include "platform/cp1250.h"
@@ -154,7 +155,7 @@ TEST(RunLogFile, EntriesAreAppendedAsCodePage1250WithCrLf)
     const QString path = dir.filePath(QStringLiteral("KVTMG2022.log"));
     const QDateTime at(QDate(2021, 12, 31), QTime(14, 24, 1));
 
-    ASSERT_TRUE(AppendLogEntry(path, at, QStringLiteral("KROK 1         | ")));
+    ASSERT_TRUE(AppendLogEntry(path, at, QString(loglabel::Step1)));
     ASSERT_TRUE(AppendLogEntry(path, at, QStringLiteral("ENGINE ERROR   | 1 2 Neznámý kurz měny")));
     ASSERT_TRUE(AppendLogEntry(path, QDateTime(QDate(2022, 1, 1), QTime(0, 0)),
                                QStringLiteral("EXEC SQL       | line 1\r\nline 2\r\n")));

@@ -5,6 +5,7 @@
 // way the database ends as one clean run leaves it. And a server that stops
 // answering for a while: the run says so and waits.
 #include "app/d08_objects.h"
+#include "app/loglabels.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/session.h"
@@ -25,7 +26,6 @@ using namespace drivertest;
 
 namespace {
 
-const QString kOtherRunLabel = QStringLiteral("SOUBEZNA AKT.  | ");
 const QString kOtherRunText = QStringLiteral("K databázi je připojena jiná běžící aktualizace");
 // The live fee service: every run re-prices it in step 2 (the clock is past
 // the cut-over), so a run waits there while another client holds the row.
@@ -158,9 +158,9 @@ void ExpectNeverBothGoOn(const fbtest::FirebirdServer &server, ServedProgramSite
     const QStringList log = served.site.logEntries();
     EXPECT_TRUE(log.filter(QStringLiteral("ENGINE ERROR")).isEmpty())
         << log.join(u'\n').toStdString();
-    EXPECT_FALSE(log.filter(kOtherRunLabel).isEmpty()) << log.join(u'\n').toStdString();
+    EXPECT_FALSE(log.filter(loglabel::OtherRun).isEmpty()) << log.join(u'\n').toStdString();
     // Neither stopped run got past its first step.
-    EXPECT_EQ(log.filter(QStringLiteral("KROK 2         | ")).size(), wentOn);
+    EXPECT_EQ(log.filter(QString(loglabel::Step2)).size(), wentOn);
     if (wentOn == 0) {
         StartedRun again(served.site);
         EXPECT_EQ(again.finish().exitCode, 0);
@@ -231,7 +231,7 @@ TEST_F(SameDatabase, PreviewDuringARunSaysSoAndFails)
     fbtest::HeldUpdate holder(*server, served.site.databasePath(), kHoldLivePrice);
     ASSERT_TRUE(holder.holding()) << holder.error().toStdString();
     StartedRun run(served.site);
-    ASSERT_TRUE(WaitForEntry(served.site, QStringLiteral("KROK 2         | ")));
+    ASSERT_TRUE(WaitForEntry(served.site, QString(loglabel::Step2)));
 
     StartedRun preview(served.site, {QStringLiteral("--preview")});
     const Outcome seen = preview.finish();
@@ -266,7 +266,7 @@ TEST_F(SameDatabase, WindowRunMeetingAnotherRunStopsWithAMessageOfItsOwn)
         fbtest::HeldUpdate holder(*server, served.site.databasePath(), kHoldLivePrice);
         ASSERT_TRUE(holder.holding()) << holder.error().toStdString();
         StartedRun program(served.site);
-        ASSERT_TRUE(WaitForEntry(served.site, QStringLiteral("KROK 2         | ")));
+        ASSERT_TRUE(WaitForEntry(served.site, QString(loglabel::Step2)));
         const QString probes = served.value(QStringLiteral("select count(*) from TMP_1;"));
 
         D08MainObjects objects;
@@ -293,8 +293,8 @@ TEST_F(SameDatabase, WindowRunMeetingAnotherRunStopsWithAMessageOfItsOwn)
         // Stopped right after its first step marker, before the name probe.
         const QStringList log = served.site.logEntries();
         ASSERT_GE(log.size(), 2);
-        EXPECT_EQ(log.at(log.size() - 2), QStringLiteral("KROK 1         | "));
-        EXPECT_TRUE(log.last().startsWith(kOtherRunLabel + kOtherRunText))
+        EXPECT_EQ(log.at(log.size() - 2), QString(loglabel::Step1));
+        EXPECT_TRUE(log.last().startsWith(loglabel::OtherRun + kOtherRunText))
             << log.last().toStdString();
         EXPECT_EQ(served.value(QStringLiteral("select count(*) from TMP_1;")), probes);
 
@@ -347,7 +347,7 @@ TEST_F(SameDatabase, AHolderThatEndsDuringTheWaitCostsTheRunNothing)
         const QStringList log = served.site.logEntries();
         EXPECT_TRUE(log.filter(QStringLiteral("ENGINE ERROR")).isEmpty())
             << log.join(u'\n').toStdString();
-        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+        EXPECT_EQ(log.last(), QString(loglabel::End));
         EXPECT_EQ(served.state(), *cleanState);
     }
 }
@@ -359,7 +359,7 @@ TEST_F(SameDatabase, AServerThatStopsAnsweringIsToldAndWaitedFor)
 {
     ServedProgramSite served(*server);
     StartedRun run(served.site);
-    ASSERT_TRUE(WaitForEntry(served.site, QStringLiteral("KROK 6         | ")));
+    ASSERT_TRUE(WaitForEntry(served.site, QString(loglabel::Step6)));
     const pid_t pid = pid_t(server->processId());
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, SIGSTOP), 0);

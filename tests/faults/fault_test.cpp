@@ -2,6 +2,7 @@
 // gets its connection back and goes on, or ends so that one more run
 // completes the work. Either way the database ends as a clean run leaves it.
 #include "app/d08_objects.h"
+#include "app/loglabels.h"
 #include "app/notices.h"
 #include "app/reconnect.h"
 #include "app/resend_policy.h"
@@ -29,10 +30,6 @@ using namespace drivertest;
 
 namespace {
 
-const QString kRow = QStringLiteral("               | ");
-const QString kLost = QStringLiteral("SPOJENI ZTRAC. | ");
-const QString kBack = QStringLiteral("SPOJENI OBNOV. | ");
-const QString kGivenUp = QStringLiteral("SPOJENI NEOBN. | ");
 const QString kReconnecting = QStringLiteral("Obnovuji spojení se serverem");
 
 // The row entries of a log, a row that came again at once counted once.
@@ -40,9 +37,9 @@ QStringList RowsOnce(const QStringList &entries)
 {
     QStringList rows;
     for (const QString &e : entries) {
-        if (!e.startsWith(kRow) || e.endsWith(QStringLiteral("Automaticky mod")))
+        if (!e.startsWith(loglabel::Row) || e.endsWith(QStringLiteral("Automaticky mod")))
             continue;
-        const QString row = e.mid(kRow.size());
+        const QString row = e.mid(loglabel::Row.size());
         if (rows.isEmpty() || rows.last() != row)
             rows << row;
     }
@@ -61,7 +58,7 @@ int Count(const QStringList &entries, const QString &prefix)
 // deleted right before step 2.
 void ExpectLeftoverRemovedBeforeStep2(const QStringList &log)
 {
-    const qsizetype step2 = log.lastIndexOf(QStringLiteral("KROK 2         | "));
+    const qsizetype step2 = log.lastIndexOf(QString(loglabel::Step2));
     ASSERT_GE(step2, 2) << log.join(u'\n').toStdString();
     EXPECT_EQ(log[step2 - 2], QStringLiteral("ZBYTEK KOPIE   | Kopie služby poplatku "
                                              "(CisloSluzby = -801) zůstala z přerušené "
@@ -236,16 +233,17 @@ TEST_F(LostConnection, RunGetsItsConnectionBackAndEndsAsACleanRun)
         const char *title;
         QList<Trigger> triggers;
     };
-    const QString split = QStringLiteral("KROK 7         | ");
+    const QString split = QString(loglabel::Step7);
     const Case cases[] = {
-        {"ended in step 2", {{QStringLiteral("KROK 2b        | "), Fault::EndConnection}}},
-        {"ended in the split phase", {{kRow + QStringLiteral("13"), Fault::EndConnection}}},
-        {"ended in the fee phase", {{kRow + QStringLiteral("20"), Fault::EndConnection}}},
+        {"ended in step 2", {{QString(loglabel::Step2b), Fault::EndConnection}}},
+        {"ended in the split phase",
+         {{loglabel::Row + QStringLiteral("13"), Fault::EndConnection}}},
+        {"ended in the fee phase", {{loglabel::Row + QStringLiteral("20"), Fault::EndConnection}}},
         {"server restarted in the fee phase",
-         {{kRow + QStringLiteral("12"), Fault::RestartServer}}},
+         {{loglabel::Row + QStringLiteral("12"), Fault::RestartServer}}},
         {"ended twice on the way",
-         {{QStringLiteral("KROK 2b        | "), Fault::EndConnection},
-          {kRow + QStringLiteral("26"), Fault::EndConnection}}},
+         {{QString(loglabel::Step2b), Fault::EndConnection},
+          {loglabel::Row + QStringLiteral("26"), Fault::EndConnection}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
@@ -263,10 +261,10 @@ TEST_F(LostConnection, RunGetsItsConnectionBackAndEndsAsACleanRun)
                       QStringList({"notice 2", "notice 3"}));
         }
         const QStringList log = served.site.logEntries();
-        EXPECT_EQ(Count(log, kLost), c.triggers.size()) << log.join(u'\n').toStdString();
-        EXPECT_EQ(Count(log, kBack), c.triggers.size());
+        EXPECT_EQ(Count(log, loglabel::ConnectionLost), c.triggers.size()) << log.join(u'\n').toStdString();
+        EXPECT_EQ(Count(log, loglabel::ConnectionBack), c.triggers.size());
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
-        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+        EXPECT_EQ(log.last(), QString(loglabel::End));
         // Every row once, in order; a row cut off comes again at once.
         EXPECT_EQ(RowsOnce(log), *cleanRows);
         EXPECT_EQ(served.state(), *cleanState);
@@ -278,8 +276,8 @@ TEST_F(LostConnection, RunGetsItsConnectionBackAndEndsAsACleanRun)
 // it allows, and the work is done once: the run ends as a clean run does.
 TEST_F(LostConnection, AnswerLostAfterTheCommitLeavesTheWorkDoneOnce)
 {
-    const QString exec = QRegularExpression::escape(QStringLiteral("EXEC SQL       | "));
-    const QString select = QRegularExpression::escape(QStringLiteral("SELECT SQL     | "));
+    const QString exec = QRegularExpression::escape(QString(loglabel::Exec));
+    const QString select = QRegularExpression::escape(QString(loglabel::Select));
     struct Case {
         const char *title;
         const char *marker; // in the statement's request as the client sends it
@@ -329,15 +327,15 @@ TEST_F(LostConnection, AnswerLostAfterTheCommitLeavesTheWorkDoneOnce)
                       QStringList({"notice 2", "notice 3"}));
         }
         const QStringList log = served.site.logEntries();
-        EXPECT_EQ(Count(log, kLost), 1) << log.join(u'\n').toStdString();
-        EXPECT_EQ(Count(log, kBack), 1);
+        EXPECT_EQ(Count(log, loglabel::ConnectionLost), 1) << log.join(u'\n').toStdString();
+        EXPECT_EQ(Count(log, loglabel::ConnectionBack), 1);
         for (const auto &[pattern, times] : c.logged) {
             const QRegularExpression entry(QLatin1Char('^') + pattern);
             EXPECT_EQ(log.filter(entry).size(), times) << pattern.toStdString();
         }
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
         EXPECT_EQ(Count(log, QStringLiteral("NEOVERENO SQL")), 0);
-        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+        EXPECT_EQ(log.last(), QString(loglabel::End));
         EXPECT_EQ(RowsOnce(log), *cleanRows);
         EXPECT_EQ(served.state(), *cleanState);
     }
@@ -347,7 +345,7 @@ TEST_F(LostConnection, ServerDownBeyondTheLimitEndsTheRunAndTheNextRunCompletesI
 {
     ServedSite served(*server, 2);
     {
-        FaultyRun run(*server, served, {{kRow + QStringLiteral("20"), Fault::StopServer}});
+        FaultyRun run(*server, served, {{loglabel::Row + QStringLiteral("20"), Fault::StopServer}});
         run.driver().AdvGlowButton1Click();
         EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::ConnectionLost);
         EXPECT_EQ(UnattendedExitStatus(run.driver().lastOutcome()), 3);
@@ -358,8 +356,8 @@ TEST_F(LostConnection, ServerDownBeyondTheLimitEndsTheRunAndTheNextRunCompletesI
         EXPECT_TRUE(run.ui.closeEnabled);
         const QStringList log = served.site.logEntries();
         ASSERT_GE(log.size(), 2);
-        EXPECT_TRUE(log[log.size() - 2].startsWith(kLost)) << log.join(u'\n').toStdString();
-        EXPECT_EQ(log.last(), kGivenUp + QStringLiteral("spojeni se do 2 s neobnovilo, beh konci"));
+        EXPECT_TRUE(log[log.size() - 2].startsWith(loglabel::ConnectionLost)) << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.last(), loglabel::ConnectionGivenUp + QStringLiteral("spojeni se do 2 s neobnovilo, beh konci"));
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
 
         // Once the server is back, the next run does the rest. The fee
@@ -381,13 +379,12 @@ TEST_F(LostConnection, AnotherRunStartedWhileTheConnectionWasGoneEndsThisOne)
     ServedSite served(*server, 60);
     std::unique_ptr<fbtest::HeldUpdate> otherRun;
     {
-        FaultyRun run(*server, served,
-                      {{QStringLiteral("KROK 2b        | "), Fault::EndConnection}});
+        FaultyRun run(*server, served, {{QString(loglabel::Step2b), Fault::EndConnection}});
         // After the reminder, a client that marks itself as a run connects.
         const auto pump = run.ui.onPump;
         run.ui.onPump = [&](RecordingOperator &op) {
             if (!otherRun && op.progressPosition == 0 &&
-                served.site.logEntries().last() == QStringLiteral("KROK 1b        | ")) {
+                served.site.logEntries().last() == QString(loglabel::Step1b)) {
                 otherRun = std::make_unique<fbtest::HeldUpdate>(
                     *server, served.site.databasePath(),
                     QStringLiteral("select rdb$set_context('USER_SESSION', "
@@ -408,10 +405,10 @@ TEST_F(LostConnection, AnotherRunStartedWhileTheConnectionWasGoneEndsThisOne)
     }
     const QStringList log = served.site.logEntries();
     const qsizetype back = std::find_if(log.cbegin(), log.cend(),
-                                        [](const QString &e) { return e.startsWith(kBack); }) -
+                                        [](const QString &e) { return e.startsWith(loglabel::ConnectionBack); }) -
                            log.cbegin();
     ASSERT_LT(back + 1, log.size()) << log.join(u'\n').toStdString();
-    EXPECT_TRUE(log[back + 1].startsWith(QStringLiteral("SOUBEZNA AKT.  | ")))
+    EXPECT_TRUE(log[back + 1].startsWith(QString(loglabel::OtherRun)))
         << log.join(u'\n').toStdString();
     EXPECT_EQ(back + 2, log.size()) << log.join(u'\n').toStdString();
     otherRun.reset();
@@ -421,12 +418,13 @@ TEST_F(LostConnection, WithReconnectOffTheRunEndsAtTheFirstLoss)
 {
     ServedSite served(*server, 0);
     {
-        FaultyRun run(*server, served, {{kRow + QStringLiteral("13"), Fault::EndConnection}});
+        FaultyRun run(*server, served,
+                      {{loglabel::Row + QStringLiteral("13"), Fault::EndConnection}});
         run.driver().AdvGlowButton1Click();
         EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::ConnectionLost);
         const QStringList log = served.site.logEntries();
         EXPECT_EQ(log.last(),
-                  kGivenUp +
+                  loglabel::ConnectionGivenUp +
                       QStringLiteral("obnoveni spojeni je vypnuto (Reconnect=0), beh konci"));
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
         run.driver().AdvGlowButton1Click();
@@ -528,10 +526,10 @@ TEST_F(LostConnection, ConnectionEndedDuringABatchEndsAsACleanRun)
     ASSERT_TRUE(run.waitForFinished(120000));
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
     const QStringList log = served.site.logEntries();
-    EXPECT_EQ(Count(log, kLost), 1) << log.join(u'\n').toStdString();
-    EXPECT_EQ(Count(log, kBack), 1);
+    EXPECT_EQ(Count(log, loglabel::ConnectionLost), 1) << log.join(u'\n').toStdString();
+    EXPECT_EQ(Count(log, loglabel::ConnectionBack), 1);
     EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
-    EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+    EXPECT_EQ(log.last(), QString(loglabel::End));
     EXPECT_EQ(RowsOnce(log), *cleanRows);
     EXPECT_EQ(served.state(), *cleanState);
 }
@@ -576,7 +574,7 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
                                         "CisloRezervace = 20"));
             ASSERT_TRUE(lock.held());
             ASSERT_TRUE(start(first));
-            const QString waitingRow = kRow + QStringLiteral("20");
+            const QString waitingRow = loglabel::Row + QStringLiteral("20");
             if (c.batch) {
                 ASSERT_TRUE(
                     BatchRunning(*server, served.site.databasePath(), first.processId(), first));
@@ -597,9 +595,9 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
         EXPECT_TRUE(QString::fromUtf8(first.readAllStandardError())
                         .contains(QString::fromUtf8(c.errorOutput)));
         QStringList log = served.site.logEntries();
-        EXPECT_NE(log.last(), QStringLiteral("KONEC          | "));
+        EXPECT_NE(log.last(), QString(loglabel::End));
         if (!c.killProgram) {
-            EXPECT_TRUE(log.last().startsWith(kGivenUp)) << log.last().toStdString();
+            EXPECT_TRUE(log.last().startsWith(loglabel::ConnectionGivenUp)) << log.last().toStdString();
             EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
         }
 
@@ -613,7 +611,7 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
         log = served.site.logEntries();
         ExpectLeftoverRemovedBeforeStep2(log);
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
-        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+        EXPECT_EQ(log.last(), QString(loglabel::End));
         EXPECT_EQ(served.state(), *cleanState);
     }
 }
