@@ -1,5 +1,5 @@
 # velmora_add_test(<target> LABEL <area> SOURCES ... [LIBS ...] [GUI])
-# Areas: db, hostdb, driver, faults (lost connections on the private server),
+# Areas: platform, db, hostdb, driver, faults (lost connections on the private server),
 # html, controls, app; `ctest -L <area>` runs one of them.
 # GUI tests get a main that creates a QApplication on the offscreen platform.
 function(velmora_add_test target)

@@ -336,7 +336,7 @@ TEST(ExecutableDir, EndsInASeparatorAndCanBeOverridden)
 {
     const QString real = executableDir();
     EXPECT_TRUE(real.endsWith(u'/'));
-    EXPECT_TRUE(QDir(real).exists(QStringLiteral("db_tests")));
+    EXPECT_TRUE(QDir(real).exists(QStringLiteral("platform_tests"))); // this test program
     setExecutableDirOverride(QStringLiteral("/tmp/somewhere"));
     EXPECT_EQ(executableDir(), QStringLiteral("/tmp/somewhere/"));
     setExecutableDirOverride({});
