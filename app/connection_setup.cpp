@@ -102,7 +102,9 @@ void ConnectionSetup::ConnectDatabase()
         return;
     } catch (const EDatabaseError &error) {
         reason = error.Message();
-    } catch (...) {
+    } catch (const std::exception &) {
+        // Memory or the C++ library failed under the layer: no reason the
+        // operator could act on, so the general one below stands.
     }
     bool lockFolderProblem = false;
     reason = ConnectFailureReason(reason, &lockFolderProblem);

@@ -114,8 +114,3 @@ void ShowNoticeLines(const QStringList &lines, QWidget *owner, bool closeAtOnce)
     if (owner && owner->isVisible())
         owner->activateWindow();
 }
-
-void ShowNotice(int kind, QWidget *owner)
-{
-    ShowNoticeLines(NoticeLines(kind), owner);
-}

@@ -37,7 +37,3 @@ protected:
 // dialogs (no display) the text goes to standard error instead. closeAtOnce: the program is ending,
 // so the dialog closes again by itself as soon as it has opened.
 void ShowNoticeLines(const QStringList &lines, QWidget *owner = nullptr, bool closeAtOnce = false);
-
-// The notice of kind 2 (close the hotel application everywhere), 3 (update
-// finished) or 4 (no connection to the server).
-void ShowNotice(int kind, QWidget *owner = nullptr);

@@ -257,7 +257,7 @@ void TFormD08Main::setStatusHint(const QString &hint)
     Label10->setToolTip(hint);
 }
 
-void TFormD08Main::showNotice(int, const QStringList &lines)
+void TFormD08Main::showNotice(NoticeKind, const QStringList &lines)
 {
     ShowNoticeLines(lines, this, m_closeRequested);
 }

@@ -2,7 +2,7 @@
 
 #include <QRegularExpression>
 
-QStringList NoticeLines(int kind)
+QStringList NoticeLines(NoticeKind kind)
 {
     switch (kind) {
     case NoticeCloseApplications:

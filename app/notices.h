@@ -11,7 +11,7 @@ enum NoticeKind {
 };
 
 // The fixed lines of a notice kind; empty for an unknown kind.
-QStringList NoticeLines(int kind);
+QStringList NoticeLines(NoticeKind kind);
 
 // The red line added to the completion notice after a run in which statements
 // failed: their number and the log file that tells why.

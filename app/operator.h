@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/notices.h"
 #include "platform/color.h"
 
 #include <QString>
@@ -55,7 +56,7 @@ public:
     // 4 connection failure) modally with these Mini-HTML lines as its label's
     // lines, and returns when it has been closed, however it was closed. The
     // logic never calls this in unattended mode.
-    virtual void showNotice(int kind, const QStringList &lines) = 0;
+    virtual void showNotice(NoticeKind kind, const QStringList &lines) = 0;
     // A plain message box with one OK button; returns when it is closed.
     virtual void showPlainMessage(const QString &text) = 0;
 

@@ -5,7 +5,8 @@
 #include "app/unattended.h"
 #include "db/database.h"
 
-void ShowRunNotice(TDatabase &database, UpdateOperator &ui, int kind, const QStringList &extraLines)
+void ShowRunNotice(TDatabase &database, UpdateOperator &ui, NoticeKind kind,
+                   const QStringList &extraLines)
 {
     if (isUnattended())
         return;

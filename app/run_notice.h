@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/notices.h"
+
 #include <QStringList>
 
 class TDatabase;
@@ -7,5 +9,5 @@ class UpdateOperator;
 
 // Shows a notice through the operator unless the program runs unattended; the
 // connection's transactions end first so nothing stays open while it is read.
-void ShowRunNotice(TDatabase &database, UpdateOperator &ui, int kind,
+void ShowRunNotice(TDatabase &database, UpdateOperator &ui, NoticeKind kind,
                    const QStringList &extraLines = {});

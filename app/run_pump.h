@@ -1,11 +1,15 @@
 #pragma once
 
+#include <exception>
 #include <functional>
 
 class UpdateOperator;
 
 // Thrown at a pump when a signal asked the program to end.
-struct RunInterrupted {
+struct RunInterrupted : std::exception {
+    explicit RunInterrupted(int signal) : signal(signal) {}
+    const char *what() const noexcept override { return "the run was interrupted by a signal"; }
+
     int signal;
 };
 

@@ -1,8 +1,5 @@
 #include "app/update_driver.h"
 
-#include "app/run_notice.h"
-#include "app/sqltext.h"
-
 UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
     : o(objects), m_ui(ui), m_pump(ui),
       m_keeper(objects.Database1, ui, [this](const QString &entry) { WriteLog(entry); }),
@@ -40,17 +37,7 @@ void UpdateDriver::ReadConfiguration()
     m_walk.setBatched(BatchedFromProfile(m_setup.overrides().dizIniPath()));
 }
 
-QString UpdateDriver::SqlNumberText(const QString &priceText) const
-{
-    return ::SqlNumberText(priceText);
-}
-
 QString UpdateDriver::connectionFailure() const
 {
     return o.Database1.Connected() ? QString() : m_setup.connectFailure();
-}
-
-void UpdateDriver::ShowNotice(int kind, const QStringList &extraLines)
-{
-    ShowRunNotice(o.Database1, m_ui, kind, extraLines);
 }

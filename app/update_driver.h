@@ -58,7 +58,6 @@ public:
     // What the command line gives in place of DIZ.ini's keys; before
     // FormCreate.
     void setOverrides(ParamOverrides overrides) { m_setup.setOverrides(std::move(overrides)); }
-    const ParamOverrides &overrides() const { return m_setup.overrides(); }
     // Where the run log goes; the file beside the program unless set.
     void setLogChoice(RunLogChoice choice) { m_runner.setLogChoice(std::move(choice)); }
     // Reads DIZ.ini (beside the executable unless overridden) into Database1;
@@ -67,35 +66,23 @@ public:
     void ReadConfiguration();
     // The row calls of step 7 in batches (--batch); see BatchedRowCalls.
     void setBatched(bool batched) { m_walk.setBatched(batched); }
-    bool batched() const { return m_walk.batched(); }
     // The connect step; see ConnectionSetup. Never throws.
     void ConnectDatabase() { m_setup.ConnectDatabase(); }
 
     // --- Run log and statement runner (see StatementRunner) ---
 
     bool WriteLog(const QString &message) { return m_runner.WriteLog(message); }
-    bool ExecStatement(const QString &statement) { return m_runner.ExecStatement(statement); }
-    QString SelectValue(const QString &query) { return m_runner.SelectValue(query); }
 
     // --- The run ---
 
     // Checks the fee service number, the fee name and the price against the
     // database; reports the first failure to the operator and the log.
     bool ValidateInputs() { return m_inputs.ValidateInputs(); }
-    // The price text as SQL number text ("49,90" under a decimal comma gives
-    // "49.9"); empty when the text is not a number.
-    QString SqlNumberText(const QString &priceText) const;
-    // Step 7; see StayFeeWalk.
-    void SplitStaysAndAssignFees() { m_walk.SplitStaysAndAssignFees(); }
     // The run button's action: the whole update run. Errors other than engine
     // errors propagate and leave the buttons disabled.
     void AdvGlowButton1Click() { m_run.AdvGlowButton1Click(); }
-    // Shows a notice through the operator unless the program runs unattended.
-    void ShowNotice(int kind, const QStringList &extraLines = {});
 
     Outcome lastOutcome() const { return m_run.lastOutcome(); }
-    // Gets a lost connection back during a run (its limit comes from DIZ.ini).
-    ConnectionKeeper &connectionKeeper() { return m_keeper; }
     // Statements and queries of the current or last run that failed.
     int failedStatements() const { return m_runner.failedStatements(); }
     // The server's text of the first of them; see StatementRunner.

@@ -38,11 +38,6 @@ UpdateRun::UpdateRun(D08MainObjects &objects, UpdateOperator &ui, StatementRunne
 {
 }
 
-void UpdateRun::showNotice(int kind, const QStringList &extraLines)
-{
-    ShowRunNotice(o.Database1, m_ui, kind, extraLines);
-}
-
 void UpdateRun::stopBeforeChanges(RunOutcome outcome)
 {
     m_ui.setButtonCaptionColor(Button::Run, clRed);
@@ -85,7 +80,7 @@ void UpdateRun::endAfterLostConnection()
 {
     m_outcome = RunOutcome::ConnectionLost;
     m_ui.setIndicatorActive(false);
-    showNotice(NoticeConnectFailed);
+    ShowRunNotice(o.Database1, m_ui, NoticeConnectFailed);
     m_ui.setButtonCaptionColor(Button::Run, clRed);
     m_ui.setButtonEnabled(Button::Run, true);
     m_ui.setButtonEnabled(Button::Close, true);
@@ -120,7 +115,7 @@ void UpdateRun::runSteps()
     }
 
     // Step 1: the reminder.
-    showNotice(NoticeCloseApplications);
+    ShowRunNotice(o.Database1, m_ui, NoticeCloseApplications);
     m_runner.WriteLog(loglabel::Step1b);
     m_pump.pump();
     m_ui.setProgressPosition(1);
@@ -210,7 +205,7 @@ void UpdateRun::runSteps()
     QStringList extra;
     if (failed > 0)
         extra << FailedStatementsNoticeLine(failed, QLatin1String(RunLogFileName));
-    showNotice(NoticeUpdateFinished, extra);
+    ShowRunNotice(o.Database1, m_ui, NoticeUpdateFinished, extra);
     m_ui.setButtonCaptionColor(Button::Run, clBlack);
     m_ui.setButtonCaptionColor(Button::Close, clRed);
     m_ui.setButtonEnabled(Button::Run, true);

@@ -36,7 +36,6 @@ private:
     void runSteps();
     void endAfterLostConnection();
     void stopBeforeChanges(RunOutcome outcome);
-    void showNotice(int kind, const QStringList &extraLines = {});
 
     D08MainObjects &o;
     UpdateOperator &m_ui;

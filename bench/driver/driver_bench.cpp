@@ -60,7 +60,7 @@ public:
     void setButtonCaptionColor(Button, TColor) override {}
     void setStatusText(const QString &text) override { status = text; }
     void setStatusHint(const QString &) override {}
-    void showNotice(int, const QStringList &) override {}
+    void showNotice(NoticeKind, const QStringList &) override {}
     void showPlainMessage(const QString &text) override
     {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));

@@ -34,7 +34,7 @@ protected:
 TEST_F(NoticeDialog, EachKindOpensWithItsLinesAndClosesEitherWay)
 {
     struct Case {
-        int kind;
+        NoticeKind kind;
         DialogScript::Step close;
     };
     const Case cases[] = {
@@ -84,7 +84,7 @@ TEST_F(NoticeDialog, EachKindOpensWithItsLinesAndClosesEitherWay)
             c.close(dialog);
         });
 
-        ShowNotice(c.kind);
+        ShowNoticeLines(NoticeLines(c.kind));
 
         ASSERT_EQ(script.shown.size(), 1);
         EXPECT_EQ(script.shown[0].lines, NoticeLines(c.kind));
@@ -123,7 +123,7 @@ TEST_F(NoticeDialog, EnterAndEscapeLeaveItOpen)
         openAfterKeys = dialog->isVisible();
         DialogScript::clickOk()(dialog);
     });
-    ShowNotice(NoticeUpdateFinished);
+    ShowNoticeLines(NoticeLines(NoticeUpdateFinished));
     EXPECT_EQ(script.shown.size(), 1);
     EXPECT_TRUE(openAfterKeys);
 }
@@ -137,10 +137,10 @@ TEST_F(NoticeDialog, EveryNoticeGetsAWindowOfItsOwnThatGoesWhenItCloses)
     };
     DialogScript script;
     script.then(remember).then(remember);
-    ShowNotice(NoticeCloseApplications);
+    ShowNoticeLines(NoticeLines(NoticeCloseApplications));
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_TRUE(dialogs[0].isNull());
-    ShowNotice(NoticeCloseApplications);
+    ShowNoticeLines(NoticeLines(NoticeCloseApplications));
     ASSERT_EQ(dialogs.size(), 2);
     EXPECT_TRUE(dialogs[1].isNull());
 }
@@ -149,8 +149,8 @@ TEST_F(NoticeDialog, UnattendedShowsNothing)
 {
     setUnattended(true);
     DialogScript script; // any dialog would be a failure
-    for (int kind : {NoticeCloseApplications, NoticeUpdateFinished, NoticeConnectFailed})
-        ShowNotice(kind);
+    for (NoticeKind kind : {NoticeCloseApplications, NoticeUpdateFinished, NoticeConnectFailed})
+        ShowNoticeLines(NoticeLines(kind));
     EXPECT_TRUE(script.shown.isEmpty());
     EXPECT_TRUE(qApp->topLevelWidgets().isEmpty() ||
                 std::none_of(qApp->topLevelWidgets().cbegin(), qApp->topLevelWidgets().cend(),
@@ -162,7 +162,7 @@ TEST_F(NoticeDialog, WithoutADisplayTheTextGoesToStandardError)
     SetHeadlessDialogs(true);
     DialogScript script;
     testing::internal::CaptureStderr();
-    ShowNotice(NoticeCloseApplications);
+    ShowNoticeLines(NoticeLines(NoticeCloseApplications));
     const QString err = QString::fromUtf8(testing::internal::GetCapturedStderr());
     EXPECT_TRUE(script.shown.isEmpty());
     EXPECT_EQ(err, QStringLiteral("Před spuštěním aktualizace zkontrolujte,\n"

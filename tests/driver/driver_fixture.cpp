@@ -265,7 +265,7 @@ void RecordingOperator::setStatusHint(const QString &hint)
     timeline << QStringLiteral("hint ") + hint;
 }
 
-void RecordingOperator::showNotice(int kind, const QStringList &lines)
+void RecordingOperator::showNotice(NoticeKind kind, const QStringList &lines)
 {
     notices << lines;
     timeline << QStringLiteral("notice %1").arg(kind);

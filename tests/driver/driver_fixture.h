@@ -110,7 +110,7 @@ public:
     void setButtonCaptionColor(Button button, TColor color) override;
     void setStatusText(const QString &text) override;
     void setStatusHint(const QString &hint) override;
-    void showNotice(int kind, const QStringList &lines) override;
+    void showNotice(NoticeKind kind, const QStringList &lines) override;
     void showPlainMessage(const QString &text) override;
     void processEvents() override;
 
