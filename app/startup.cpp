@@ -35,7 +35,7 @@ int RunVelmora(int argc, char **argv)
     {
         SignalWatch signalWatch;
         TFormD08Main form; // reads DIZ.ini
-        // The engine takes SIGINT and SIGTERM over when it starts.
+        // The engine takes the signals over when it starts.
         form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };
         form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });
         ApplyCommandLine(form, commandLine);

@@ -5,6 +5,6 @@
 // DIZ.ini), then either runs unattended and ends with its exit status (0
 // clean, 1 validation, connection, other connections or the backup stopped
 // it, 2 failed statements, 3 the run was ended by an error, 64 a refused
-// command line), or enters the event loop. SIGINT and SIGTERM end it after
-// the statement in flight, with 130 and 143.
+// command line), or enters the event loop. SIGINT, SIGTERM and SIGHUP end it
+// after the statement in flight, with 130, 143 and 129.
 int RunVelmora(int argc, char **argv);

@@ -375,7 +375,7 @@ TEST(ProgramSignals, EndTheRunAfterItsStatementAndALaterRunCompletesIt)
         int signal;
         int exitCode;
         const char *name;
-    } cases[] = {{SIGTERM, 143, "SIGTERM"}, {SIGINT, 130, "SIGINT"}};
+    } cases[] = {{SIGTERM, 143, "SIGTERM"}, {SIGINT, 130, "SIGINT"}, {SIGHUP, 129, "SIGHUP"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DemoSite site(400);
@@ -419,6 +419,48 @@ TEST(ProgramSignals, EndTheRunAfterItsStatementAndALaterRunCompletesIt)
                            "Status <> 8 and d.cislorezervace = r.CisloRezervace and "
                            "MarkovanoDo is null and Coalesce(VYBSLUZ, '') not like '%á%'"),
                   "0");
+    }
+}
+
+TEST_F(Program, AReaderThatHasGoneNeverStopsTheRun)
+{
+    // The program's own status, from a shell that pipes its output away.
+    struct Case {
+        const char *title;
+        const char *pipeline; // $0 is the program
+    } cases[] = {
+        {"both streams into head, which ends in step 7",
+         R"("$0" auto 2>&1 | head -n 12 >/dev/null; echo "${PIPESTATUS[0]}")"},
+        {"standard output's reader gone before the summary",
+         R"("$0" auto 2>/dev/null | true; echo "${PIPESTATUS[0]}")"},
+        {"standard error's reader gone before the progress",
+         R"({ "$0" auto 2>&1 >/dev/null | true; } ; echo "${PIPESTATUS[0]}")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        DemoSite fresh;
+        ASSERT_TRUE(fresh.ok());
+        QFile::remove(site.databasePath());
+        QFile::remove(site.logPath());
+        ASSERT_TRUE(QFile::copy(fresh.databasePath(), site.databasePath()));
+
+        QProcess shell;
+        shell.setProcessEnvironment(ProgramEnvironment(site, "C"));
+        shell.setWorkingDirectory(QDir::tempPath());
+        shell.start(QStringLiteral("/bin/bash"),
+                    {QStringLiteral("-c"), QString::fromUtf8(c.pipeline),
+                     site.filePath(QStringLiteral("velmora-da"))});
+        ASSERT_TRUE(shell.waitForFinished(180000));
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(), QStringLiteral("0"))
+            << shell.readAllStandardError().toStdString();
+
+        const QStringList entries = log();
+        ASSERT_FALSE(entries.isEmpty());
+        EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
+        EXPECT_TRUE(entries.filter(QStringLiteral("ENGINE ERROR")).isEmpty());
+        EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"),
+                          "select count(*) from REC_MM_REZERVACE where VybSluz = 'á'"),
+                  "18");
     }
 }
 
