@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString kFailValue = QStringLiteral("~FAIL~");
-
 QDateTime LocalNow()
 {
     return QDateTime::currentDateTime();
@@ -132,5 +130,5 @@ QString StatementRunner::SelectValue(const QString &query, std::optional<KnownRe
             m_query.Close();
         });
     });
-    return sent ? value : kFailValue;
+    return sent ? value : QString::fromLatin1(FailValue);
 }

@@ -6,8 +6,10 @@
 #include "app/row_walk.h"
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
+#include "app/runcounts.h"
 #include "app/sqldate.h"
 #include "app/statement_runner.h"
+#include "db/errors.h"
 #include "platform/regional.h"
 
 namespace {
@@ -31,9 +33,43 @@ StayFeeWalk::StayFeeWalk(D08MainObjects &objects, UpdateOperator &ui, StatementR
 {
 }
 
+void StayFeeWalk::splitGroup(const QString &group, const QString &dateText)
+{
+    // Without its number the call would be broken SQL, and the stays of no
+    // group could be named to the procedure anyway.
+    if (group.isEmpty()) {
+        leaveGrouplessStaysAlone();
+        m_rowDone = false;
+        ++m_rowsLeftAlone;
+        return;
+    }
+    m_runner.WriteLog(QLatin1String(RowEntryLabel) + group);
+    m_rowDone = m_runner.ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") +
+                                           group + QStringLiteral(",\"") + dateText +
+                                           QStringLiteral("\")"),
+                                       StatementRunner::KnownResult{});
+}
+
+void StayFeeWalk::leaveGrouplessStaysAlone()
+{
+    QString which;
+    try {
+        const QStringList reservations = GrouplessSpanningStays(o, o.cutOverDate.date());
+        if (!reservations.isEmpty())
+            which = QStringLiteral(" (rezervace %1)").arg(reservations.join(QStringLiteral(", ")));
+    } catch (const EDatabaseError &) {
+        // The entry still says why; only the numbers are missing.
+    }
+    m_runner.WriteLog(QLatin1String(LeftAloneLabel) +
+                      QStringLiteral("CisloSkupiny je NULL: pobyty přes datum přechodu bez čísla "
+                                     "skupiny nelze rozdělit, zůstaly beze změny") +
+                      which);
+}
+
 void StayFeeWalk::SplitStaysAndAssignFees()
 {
     const QString rowLabel = QLatin1String(RowEntryLabel);
+    m_rowsLeftAlone = 0;
     const QDate cutOver = o.cutOverDate.date();
     const QString dateText = SplitCallDateText(cutOver, regional::formatShortDate(cutOver),
                                                regional::current().shortDateFormat);
@@ -50,7 +86,7 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     const auto afterRow = [this](int phase) {
         return [this, phase] {
             if (m_observer)
-                m_observer->rowDone(phase);
+                m_observer->rowDone(phase, m_rowDone);
             m_pump.pump();
         };
     };
@@ -58,13 +94,7 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     RowWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper)
         .run(
             beforeOpen(1, o.QueryPobyty),
-            [&](const QString &group) {
-                m_runner.WriteLog(rowLabel + group);
-                m_runner.ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") +
-                                           group + QStringLiteral(",\"") + dateText +
-                                           QStringLiteral("\")"),
-                                       StatementRunner::KnownResult{});
-            },
+            [&](const QString &group) { splitGroup(group, dateText); },
             afterRow(1));
     m_ui.setProgressPosition(7);
 
@@ -78,10 +108,11 @@ void StayFeeWalk::SplitStaysAndAssignFees()
             beforeOpen(2, reservations),
             [&](const QString &reservation) {
                 m_runner.WriteLog(rowLabel + reservation);
-                m_runner.SelectValue(QStringLiteral("select OID from REC_MG_Nastaveni(") +
-                                         reservation + QStringLiteral(", ") +
-                                         m_inputs.feeServiceNumberTyped() + QStringLiteral(", 1)"),
-                                     feeCallResult);
+                m_rowDone = m_runner.SelectValue(
+                                QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
+                                    QStringLiteral(", ") + m_inputs.feeServiceNumberTyped() +
+                                    QStringLiteral(", 1)"),
+                                feeCallResult) != QLatin1String(FailValue);
             },
             afterRow(2));
 }

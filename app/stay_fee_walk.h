@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class ConnectionKeeper;
 class D08MainObjects;
 class InputValidation;
@@ -20,7 +22,14 @@ public:
 
     void SplitStaysAndAssignFees();
 
+    // Rows of the last walk that were left alone because no call could be
+    // made for them (a group without its number).
+    int rowsLeftAlone() const { return m_rowsLeftAlone; }
+
 private:
+    void splitGroup(const QString &group, const QString &dateText);
+    void leaveGrouplessStaysAlone();
+
     D08MainObjects &o;
     UpdateOperator &m_ui;
     StatementRunner &m_runner;
@@ -28,7 +37,12 @@ private:
     ConnectionKeeper &m_keeper;
     RunPump &m_pump;
     RunObserver *m_observer = nullptr;
+    bool m_rowDone = false;
+    int m_rowsLeftAlone = 0;
 };
+
+// The entry of a row the walk left alone, and why.
+inline constexpr char LeftAloneLabel[] = "VYNECHANO      | ";
 
 // 15 blanks and the bar: the label of the row entries and the unattended line.
 inline constexpr char RowEntryLabel[] = "               | ";

@@ -165,6 +165,99 @@ TEST_F(Program, ExitStatusTellsHowTheUnattendedRunEnded)
     }
 }
 
+// The groups step 7 would still split, as its own query picks them.
+const char kGroupsLeftToSplit[] =
+    "select count(distinct CisloSkupiny) from rec_mm_rezervace r, rec_mm_rezdet d where "
+    "r.datumprijezd < '1.1.2022' and r.datumodjezd > '1.1.2022' and Status <> 8 and "
+    "d.cislorezervace = r.CisloRezervace and MarkovanoDo is null and CisloPokoje <> '#WAIT#'";
+
+TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
+{
+    struct Case {
+        const char *title;
+        QStringList prepare;
+        const char *groups; // the summary's split groups
+        int failedStatements;
+        const char *groupsLeft; // groups a later run would still split
+        bool leftAlone;         // an entry names stays left alone
+    };
+    const QList<Case> cases = {
+        {"a split and a fee call raise",
+         {"create exception VELMORA_TEST 'refused by a trigger'",
+          "create trigger REZERVACE_NO_SPLIT for REC_MM_REZERVACE before insert as begin if "
+          "(new.CisloSkupiny = 13) then exception VELMORA_TEST; end",
+          "create trigger REZERVACE_NO_FEE for REC_MM_REZERVACE before update as begin if "
+          "(new.CisloRezervace = 9 and new.VybSluz is distinct from old.VybSluz) then "
+          "exception VELMORA_TEST; end"},
+         "4 (neprovedeno: 1)",
+         2,
+         "1",
+         false},
+        {"a spanning stay without its group number",
+         {"update REC_MM_REZERVACE set CisloSkupiny = null where CisloSkupiny = 13"},
+         "4 (neprovedeno: 1)",
+         0,
+         "0", // the stays without a group are not counted as one
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        DemoSite fresh;
+        ASSERT_TRUE(fresh.ok());
+        QFile::remove(site.databasePath());
+        QFile::remove(site.logPath());
+        ASSERT_TRUE(QFile::copy(fresh.databasePath(), site.databasePath()));
+        QStringList groupless;
+        {
+            ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
+            DbProbe db;
+            for (const QString &statement : c.prepare)
+                db.exec(statement);
+            groupless = db.column(QStringLiteral(
+                "select CisloRezervace from REC_MM_REZERVACE where CisloSkupiny is null and "
+                "DatumPrijezd < '1.1.2022' and DatumOdjezd > '1.1.2022' and Status <> 8 "
+                "order by CisloRezervace"));
+        }
+
+        const Outcome outcome = run({QStringLiteral("auto")});
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 2) << outcome.errorOutput.toStdString();
+
+        // The fee rows walked, from the progress; the summary gives those
+        // whose calls succeeded and names the rest.
+        const QStringList fees =
+            outcome.errorOutput.split(u'\n').filter(QStringLiteral("  poplatky rezervací: "));
+        ASSERT_FALSE(fees.isEmpty());
+        const int walked = fees.last().section(u'/', -1).toInt();
+        const int feeFailures = c.failedStatements == 2 ? 1 : 0;
+        const QString feeText =
+            feeFailures ? QStringLiteral("%1 (neprovedeno: 1)").arg(walked - 1)
+                        : QString::number(walked);
+        EXPECT_TRUE(outcome.output.startsWith(
+            QStringLiteral("Rozděleno skupin: %1, rezervací s poplatky: %2, chybných příkazů: %3, ")
+                .arg(QString::fromUtf8(c.groups), feeText)
+                .arg(c.failedStatements)))
+            << outcome.output.toStdString();
+
+        const QStringList entries = log();
+        EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
+        EXPECT_TRUE(entries.filter(QStringLiteral("REC_DIZ_DeleniPobytu(,")).isEmpty());
+        EXPECT_FALSE(entries.contains(QStringLiteral("               | ")));
+        const QStringList left = entries.filter(QRegularExpression(QStringLiteral("^VYNECHANO      \\| ")));
+        if (c.leftAlone) {
+            ASSERT_EQ(left.size(), 1) << entries.join(u'\n').toStdString();
+            ASSERT_FALSE(groupless.isEmpty());
+            EXPECT_TRUE(left.first().contains(QStringLiteral("CisloSkupiny je NULL")));
+            EXPECT_TRUE(left.first().endsWith(
+                QStringLiteral("(rezervace %1)").arg(groupless.join(QStringLiteral(", ")))))
+                << left.first().toStdString();
+        } else {
+            EXPECT_TRUE(left.isEmpty());
+        }
+        EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"), kGroupsLeftToSplit), QLatin1String(c.groupsLeft));
+    }
+}
+
 TEST_F(Program, ConfigurationAndTheAliasDiagnostic)
 {
     struct Case {
