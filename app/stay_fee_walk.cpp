@@ -44,10 +44,10 @@ void StayFeeWalk::splitGroup(const QString &group, const QString &dateText)
         return;
     }
     m_runner.WriteLog(QLatin1String(RowEntryLabel) + group);
-    m_rowDone = m_runner.ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") +
-                                           group + QStringLiteral(",\"") + dateText +
-                                           QStringLiteral("\")"),
-                                       StatementRunner::KnownResult{});
+    m_rowDone =
+        m_runner.ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
+                                   QStringLiteral(",\"") + dateText + QStringLiteral("\")"),
+                               StatementRunner::KnownResult{});
 }
 
 void StayFeeWalk::leaveGrouplessStaysAlone()
@@ -94,8 +94,7 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     RowWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper)
         .run(
             beforeOpen(1, o.QueryPobyty),
-            [&](const QString &group) { splitGroup(group, dateText); },
-            afterRow(1));
+            [&](const QString &group) { splitGroup(group, dateText); }, afterRow(1));
     m_ui.setProgressPosition(7);
 
     TQuery &reservations = o.QueryRezervace;

@@ -99,6 +99,9 @@ void UpdateRun::runSteps()
         stopBeforeChanges(RunOutcome::StoppedBeforeChanges);
         return;
     }
+    // A signal during the check (a long backup) ends the run before its
+    // first change.
+    m_pump.stopIfAsked();
 
     // Step 2: the fee template row, and the live fee service once the
     // cut-over is near.
@@ -184,8 +187,8 @@ void UpdateRun::runSteps()
     m_ui.setButtonEnabled(Button::Run, true);
     m_ui.setButtonEnabled(Button::Close, true);
     // Rows left alone are work not done, as a failed statement's is.
-    m_outcome = failed > 0 || leftAlone > 0 ? RunOutcome::CompletedWithFailures
-                                            : RunOutcome::Completed;
+    m_outcome =
+        failed > 0 || leftAlone > 0 ? RunOutcome::CompletedWithFailures : RunOutcome::Completed;
 }
 
 QDateTime CutOverDate()

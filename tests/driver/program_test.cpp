@@ -230,9 +230,8 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
         ASSERT_FALSE(fees.isEmpty());
         const int walked = fees.last().section(u'/', -1).toInt();
         const int feeFailures = c.failedStatements == 2 ? 1 : 0;
-        const QString feeText =
-            feeFailures ? QStringLiteral("%1 (neprovedeno: 1)").arg(walked - 1)
-                        : QString::number(walked);
+        const QString feeText = feeFailures ? QStringLiteral("%1 (neprovedeno: 1)").arg(walked - 1)
+                                            : QString::number(walked);
         EXPECT_TRUE(outcome.output.startsWith(
             QStringLiteral("Rozděleno skupin: %1, rezervací s poplatky: %2, chybných příkazů: %3, ")
                 .arg(QString::fromUtf8(c.groups), feeText)
@@ -243,7 +242,8 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
         EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
         EXPECT_TRUE(entries.filter(QStringLiteral("REC_DIZ_DeleniPobytu(,")).isEmpty());
         EXPECT_FALSE(entries.contains(QStringLiteral("               | ")));
-        const QStringList left = entries.filter(QRegularExpression(QStringLiteral("^VYNECHANO      \\| ")));
+        const QStringList left =
+            entries.filter(QRegularExpression(QStringLiteral("^VYNECHANO      \\| ")));
         if (c.leftAlone) {
             ASSERT_EQ(left.size(), 1) << entries.join(u'\n').toStdString();
             ASSERT_FALSE(groupless.isEmpty());
@@ -254,7 +254,8 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
         } else {
             EXPECT_TRUE(left.isEmpty());
         }
-        EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"), kGroupsLeftToSplit), QLatin1String(c.groupsLeft));
+        EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"), kGroupsLeftToSplit),
+                  QLatin1String(c.groupsLeft));
     }
 }
 
