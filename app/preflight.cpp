@@ -217,7 +217,10 @@ bool Preflight::backupMade(const QString &folder)
             while (backup.Next(&line))
                 m_ui.processEvents();
         } catch (const EDatabaseError &error) {
+            // Told with the name the file was to have, not its private one.
             reason = EngineReason(error);
+            if (!place.workPath().isEmpty())
+                reason.replace(place.workPath(), file);
         }
     }
     if (const int signal = m_driver.pendingSignal()) {

@@ -37,6 +37,18 @@ protected:
         return db.value(QString::fromUtf8(query));
     }
 
+    // Adds rows of 30,000 characters each that no compression shrinks.
+    void padDatabase(int rows)
+    {
+        ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
+        DbProbe db;
+        db.exec(QStringLiteral("create table PAD (X varchar(30000))"));
+        db.exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) "
+                               "do begin insert into PAD values (rpad('', 30000, uuid_to_char("
+                               "gen_uuid()))); i = i + 1; end end")
+                    .arg(rows));
+    }
+
     // The database as no run has touched it: no template row, the old price.
     void expectUntouched()
     {
@@ -132,6 +144,38 @@ TEST_F(Backup, MadeInASharedFolderUnderItsOwnNameOnly)
                                    .arg(backup.size())));
 }
 
+TEST_F(Backup, AFullDiskLeavesNoPartialBackup)
+{
+    const QString folder = site.filePath(QStringLiteral("mala"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"),
+                {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                 QStringLiteral("size=64k"), QStringLiteral("tmpfs"), folder});
+    if (!mount.waitForFinished(30000) || mount.exitStatus() != QProcess::NormalExit ||
+        mount.exitCode() != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here";
+    struct Unmount {
+        QString folder;
+        ~Unmount() { QProcess::execute(QStringLiteral("umount"), {folder}); }
+    } unmount{folder};
+
+    padDatabase(20);
+    const Outcome outcome = run({QStringLiteral("auto"), QStringLiteral("--backup=") + folder});
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 1) << outcome.errorOutput.toStdString();
+    const QStringList entries = log();
+    ASSERT_FALSE(entries.isEmpty());
+    // Told under the name the backup was to have.
+    EXPECT_TRUE(entries.last().startsWith(QStringLiteral("ZALOHA CHYBA   | ") + folder + u'/'))
+        << entries.last().toStdString();
+    EXPECT_FALSE(entries.last().contains(QStringLiteral("/proc/"))) << entries.last().toStdString();
+    EXPECT_FALSE(entries.last().contains(QStringLiteral("zaloha-")))
+        << entries.last().toStdString();
+    EXPECT_EQ(Entries(folder), QStringList());
+    expectUntouched();
+}
+
 TEST_F(Backup, AliasAndRelativeFolderKeepTheBackupInItsFolder)
 {
     struct Case {
@@ -182,15 +226,7 @@ TEST_F(Backup, ASignalDuringTheBackupEndsTheRunBeforeAnyChange)
 {
     const QString folder = site.filePath(QStringLiteral("zalohy"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    {
-        // Enough data that the backup takes a while.
-        ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
-        DbProbe db;
-        db.exec(QStringLiteral("create table PAD (X varchar(30000))"));
-        db.exec(QStringLiteral("execute block as declare i integer = 0; begin while (i < 1500) "
-                               "do begin insert into PAD values (rpad('', 30000, uuid_to_char("
-                               "gen_uuid()))); i = i + 1; end end"));
-    }
+    padDatabase(1500); // the backup takes a while
     QProcess program;
     program.setProcessEnvironment(ProgramEnvironment(site, "C"));
     program.setWorkingDirectory(QDir::tempPath());
