@@ -65,6 +65,16 @@ bool BackupPlace::prepare(const QString &folder, const QString &fileName, bool o
             QStringLiteral("Složku pro zálohu %1 nelze otevřít: %2").arg(folder, SystemReason());
         return false;
     }
+    struct stat target;
+    if (!ownProcess && ::fstat(m_folder, &target) == 0 && (target.st_mode & S_IWOTH) &&
+        !(target.st_mode & S_ISVTX)) {
+        // The server finds its folder by name, and here anybody could rename
+        // the private folder away and put a link in its place.
+        *reason = QStringLiteral("Do složky %1 může zapisovat kdokoli a nemá nastaven příznak "
+                                 "sticky (chmod +t): zálohu by bylo možné přesměrovat.")
+                      .arg(folder);
+        return false;
+    }
     struct stat existing;
     if (::fstatat(m_folder, QFile::encodeName(fileName).constData(), &existing,
                   AT_SYMLINK_NOFOLLOW) == 0) {
