@@ -214,8 +214,15 @@ bool Preflight::backupMade(const QString &folder)
             // A line, or a second without one, at a time: the window lives
             // meanwhile. A signal lets the backup end, since the server
             // cannot be told to stop it half way; the run ends after it.
-            while (backup.Next(&line))
+            bool toldToWait = false;
+            while (backup.Next(&line)) {
                 m_ui.processEvents();
+                if (!toldToWait && m_driver.pendingSignal() && isUnattended()) {
+                    WriteToStandardError(QStringLiteral("Záloha databáze se dokončuje, potom "
+                                                        "se aktualizace ukončí bez změn."));
+                    toldToWait = true;
+                }
+            }
         } catch (const EDatabaseError &error) {
             // Told with the name the file was to have, not its private one.
             reason = EngineReason(error);
