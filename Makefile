@@ -1,9 +1,11 @@
 # make run   builds and runs the program on the embedded demo database
 # make test  builds and runs every test
+# make package  builds the Debian package build/velmora-da_<version>_amd64.deb
+# make install  installs the program (CMAKE_INSTALL_PREFIX=/usr/local, DESTDIR)
 JOBS ?= 2
 export JOBS
 
-.PHONY: all deps build run test clean
+.PHONY: all deps build run test package install clean
 
 all: build
 
@@ -19,6 +21,13 @@ run: build
 
 test: build
 	@scripts/test.sh
+
+package: build
+	@cmake --build build --target package
+
+# CMake's conventions: the prefix as CMAKE_INSTALL_PREFIX, a staging root as DESTDIR.
+install: build
+	@cmake --install build $(if $(CMAKE_INSTALL_PREFIX),--prefix "$(CMAKE_INSTALL_PREFIX)")
 
 clean:
 	rm -rf build build-asan build-fuzz

@@ -127,35 +127,6 @@ bool CommandLine::takeValue(const QString &option, const QStringList &arguments,
     return true;
 }
 
-QString UsageText(const QString &programName)
-{
-    return QStringLiteral(
-               "Použití: %1 [PARAMETR] [VOLBY]\n"
-               "\n"
-               "Bez parametrů otevře okno aktualizace. S libovolným neprázdným prvním\n"
-               "parametrem (např. %1 auto) provede aktualizaci bez obsluhy.\n"
-               "\n"
-               "Volby:\n"
-               "  -h, --help             vypíše tuto nápovědu a skončí\n"
-               "      --version          vypíše název a verzi programu a skončí\n"
-               "      --service=N        číslo služby pro položku Magistrátní poplatek "
-               "(výchozí 801)\n"
-               "      --name=TEXT        název poplatku, nejvýše 20 znaků "
-               "(výchozí Poplatek z pobytu)\n"
-               "      --price=P          cena poplatku v Kč, 0 až 50 (výchozí 50)\n"
-               "      --service-mode     servisní režim: zpracuje i rezervace už zpracované\n"
-               "      --preview          jen vypíše, co by aktualizace teď udělala; nic nemění\n"
-               "      --backup[=SLOŽKA]  před první změnou zazálohuje databázi do složky\n"
-               "                         (bez složky do složky programu)\n"
-               "      --exclusive        nezačne, je-li k databázi připojen někdo další\n"
-               "\n"
-               "Každá volba kromě --help a --version spouští režim bez obsluhy.\n"
-               "Návratový kód: 0 v pořádku, 1 aktualizace neproběhla (chybné vstupy, jiná\n"
-               "připojení, nezdařená záloha), 2 některé příkazy selhaly, 3 běh ukončila chyba,\n"
-               "64 chybná volba.\n")
-        .arg(programName);
-}
-
 QString VersionText()
 {
     return QStringLiteral("Velmora DA Ruvaruvi 2022 %1\n").arg(QStringLiteral(VELMORA_VERSION));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/manual.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -49,7 +51,6 @@ private:
     QString m_error;
 };
 
-// The usage text (Czech), ending with a line break.
-QString UsageText(const QString &programName);
+// UsageText, the usage of --help, comes from the program's manual.
 // "Velmora DA Ruvaruvi 2022 <version>", ending with a line break.
 QString VersionText();

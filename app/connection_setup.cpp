@@ -3,6 +3,7 @@
 #include "app/configcheck.h"
 #include "app/d08_objects.h"
 #include "app/headless.h"
+#include "app/lockfolder.h"
 #include "app/notices.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
@@ -79,9 +80,13 @@ void ConnectionSetup::ConnectDatabase()
         reason = error.Message();
     } catch (...) {
     }
+    bool lockFolderProblem = false;
+    reason = ConnectFailureReason(reason, &lockFolderProblem);
     // Unattended, only the validation failure that follows would be seen.
     if (isUnattended())
         WriteToStandardError(ConnectFailureLine(reason));
+    else if (lockFolderProblem)
+        m_ui.showPlainMessage(reason); // the operator can have it mended
     // The reason is deliberately not shown: the notice tells the operator what
     // to do, and nothing goes to the run log.
     m_ui.setStatusText(QStringLiteral("Database connect ERROR"));

@@ -247,7 +247,8 @@ void TFormD08Main::setButtonCaptionColor(Button which, TColor color)
 
 void TFormD08Main::setStatusText(const QString &text)
 {
-    Label10->SetCaption(text);
+    // A long text (a log's path) keeps its end, where the file's name is.
+    Label10->SetCaption(Label10->fontMetrics().elidedText(text, Qt::ElideLeft, Label10->width()));
 }
 
 void TFormD08Main::setStatusHint(const QString &hint)

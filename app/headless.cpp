@@ -38,3 +38,12 @@ void WriteToStandardOutput(const QString &text, bool lineEnd)
 {
     Write(stdout, text, lineEnd);
 }
+
+QString WithoutControlCharacters(QString text)
+{
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    }
+    return text;
+}

@@ -19,3 +19,7 @@ void WriteToStandardError(const QString &text);
 // Writes the text to standard output as UTF-8, with a line end unless
 // lineEnd is false.
 void WriteToStandardOutput(const QString &text, bool lineEnd = true);
+
+// The text with every control character made "?": for a path or name taken
+// from a file or the environment before it reaches a terminal or a dialog.
+QString WithoutControlCharacters(QString text);

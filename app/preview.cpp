@@ -1,6 +1,7 @@
 #include "app/preview.h"
 
 #include "app/inputmessages.h"
+#include "app/lockfolder.h"
 #include "app/preflight.h"
 #include "app/runcounts.h"
 #include "app/sqltext.h"
@@ -64,7 +65,7 @@ PreviewReport MakePreview(D08MainObjects &o, const UpdateOperator &inputs,
         for (const TAttachmentInfo &a : OtherAttachments(o.Database1.DatabaseName()))
             r.others << DescribeAttachment(a);
     } catch (const EDatabaseError &error) {
-        r.failure = error.Message();
+        r.failure = ConnectFailureReason(error.Message());
     }
     return r;
 }

@@ -2,9 +2,12 @@
 
 #include "platform/appdir.h"
 #include "platform/cp1250.h"
+#include "platform/profile.h"
 #include "platform/regional.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -76,11 +79,73 @@ int openForAppend(const QString &path, QString *whyNot)
     return fd;
 }
 
+// The state folder of the XDG base directories; empty without a home.
+QString stateFolder(const RunLogSettings &settings)
+{
+    QString base = settings.stateHome;
+    if (!QDir::isAbsolutePath(base)) {
+        if (!QDir::isAbsolutePath(settings.home))
+            return QString();
+        base = withTrailingSlash(settings.home) + QStringLiteral(".local/state");
+    }
+    return withTrailingSlash(base) + QStringLiteral("velmora-da/");
+}
+
 } // namespace
+
+QString ChooseRunLogFolder(const RunLogSettings &settings, const LogFolderCheck &usable)
+{
+    QStringList candidates;
+    if (!settings.logDir.isEmpty()) {
+        candidates << withTrailingSlash(QDir::cleanPath(QDir::isAbsolutePath(settings.logDir)
+                                                    ? settings.logDir
+                                                    : settings.programDir + settings.logDir));
+    }
+    candidates << settings.programDir;
+    const QString state = stateFolder(settings);
+    if (!state.isEmpty())
+        candidates << state;
+    for (const QString &folder : candidates) {
+        if (usable(folder))
+            return folder;
+    }
+    return settings.programDir;
+}
+
+bool LogFolderUsable(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat info = {};
+    if (::stat(name.constData(), &info) != 0) {
+        // Only the folder itself is made private; parents get the usual mode.
+        const QString parent = QFileInfo(QDir::cleanPath(folder)).path();
+        if (!QDir().mkpath(parent) || ::mkdir(name.constData(), 0700) != 0)
+            return false;
+    } else if (!S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    if (::access(name.constData(), W_OK | X_OK) == 0)
+        return true;
+    // An administrator may have left a log there that this user may write.
+    const QByteArray log = QFile::encodeName(folder + QLatin1String(RunLogFileName));
+    return ::lstat(log.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(log.constData(), W_OK) == 0;
+}
 
 QString RunLogPath()
 {
-    return executableDir() + QLatin1String(RunLogFileName);
+    RunLogSettings settings;
+    settings.programDir = executableDir();
+    settings.logDir = readProfile(settings.programDir + QStringLiteral("DIZ.ini"))
+                          .value(QStringLiteral("Params"), QStringLiteral("LogDir"), QString());
+    settings.stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    settings.home = qEnvironmentVariable("HOME");
+    return ChooseRunLogFolder(settings, LogFolderUsable) + QLatin1String(RunLogFileName);
+}
+
+bool RunLogBesideProgram(const QString &path)
+{
+    return path == executableDir() + QLatin1String(RunLogFileName);
 }
 
 QString LogTimestamp(const QDateTime &localTime)

@@ -4,13 +4,45 @@
 #include <QString>
 #include <functional>
 
-// The run log KVTMG2022.log beside the executable: append-only code page 1250
-// text, one entry per write, each "timestamp | message" ended by CR LF.
+// The run log KVTMG2022.log: append-only code page 1250 text, one entry per
+// write, each "timestamp | message" ended by CR LF. It lives beside the
+// executable unless that folder cannot take it (an installed program's folder
+// belongs to root) or DIZ.ini names another folder.
 
 inline constexpr char RunLogFileName[] = "KVTMG2022.log";
 
-// The log's full path: the executable's folder and RunLogFileName.
+// What decides the log's folder, gathered from DIZ.ini and the environment.
+struct RunLogSettings {
+    QString programDir; // the executable's folder, with a trailing "/"
+    QString logDir;     // LogDir= of [Params]; empty for none
+    QString stateHome;  // $XDG_STATE_HOME; only an absolute one counts
+    QString home;       // $HOME
+};
+
+// Whether a log could be written in this folder (trailing "/" included): the
+// folder takes new files, or the log already there is a regular file that
+// takes entries. The folder is made first when it is missing.
+using LogFolderCheck = std::function<bool(const QString &folder)>;
+
+// The folder of the log, with a trailing "/": LogDir= (a relative one from the
+// program's folder) when it can take the log, else the program's folder when
+// it can, else the user's state folder ($XDG_STATE_HOME/velmora-da/, by default
+// ~/.local/state/velmora-da/). When none can, the program's folder, where the
+// loss of entries is then told as ever.
+QString ChooseRunLogFolder(const RunLogSettings &settings, const LogFolderCheck &usable);
+
+// The check ChooseRunLogFolder is given in a run: it makes a missing folder
+// (mode 0700) and asks the system whether this user may write there.
+bool LogFolderUsable(const QString &folder);
+
+// The log's full path for this process: DIZ.ini beside the executable and the
+// environment decide the folder (ChooseRunLogFolder), RunLogFileName names
+// the file. The one place that decision is made.
 QString RunLogPath();
+
+// True when path is the log beside the executable, where a run from the build
+// folder has always written it.
+bool RunLogBesideProgram(const QString &path);
 
 // The local date in the short date format, then a blank and the local time in
 // the long time format; at midnight (00:00:00 to the second) the date alone.

@@ -1,10 +1,12 @@
 #include "app/statement_runner.h"
 
 #include "app/headless.h"
+#include "app/operator.h"
 #include "app/reconnect.h"
 #include "app/resend_policy.h"
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
+#include "app/unattended.h"
 #include "db/errors.h"
 #include "db/query.h"
 
@@ -19,7 +21,7 @@ QDateTime LocalNow()
 
 StatementRunner::StatementRunner(TDatabase &database, TQuery &query, UpdateOperator &ui,
                                  ConnectionKeeper &keeper, RunPump &pump)
-    : m_query(query), m_keeper(keeper), m_clock(LocalNow),
+    : m_query(query), m_keeper(keeper), m_clock(LocalNow), m_ui(ui),
       m_log([](const QString &loss) { WriteToStandardError(loss); }), m_lockWait(database),
       m_lockReport(ui, [this](const QString &message) { WriteLog(message); })
 {
@@ -44,7 +46,33 @@ bool StatementRunner::WriteLog(const QString &message)
 {
     if (m_observer)
         m_observer->logEntry(message);
-    return m_log.write(RunLogPath(), now(), message);
+    const QString path = logPath();
+    if (!m_logPlaceTold) {
+        m_logPlaceTold = true;
+        if (!RunLogBesideProgram(path))
+            tellLogPlace(path);
+    }
+    return m_log.write(path, now(), message);
+}
+
+QString StatementRunner::logPath() const
+{
+    if (!m_logPath)
+        m_logPath = RunLogPath();
+    return *m_logPath;
+}
+
+void StatementRunner::tellLogPlace(const QString &rawPath)
+{
+    // The folder may come from DIZ.ini or the environment.
+    const QString path = WithoutControlCharacters(rawPath);
+    if (isUnattended()) {
+        WriteToStandardError(
+            QStringLiteral("Velmora DA Ruvaruvi 2022: protokol běhu se zapisuje do %1").arg(path));
+        return;
+    }
+    m_ui.setStatusText(QStringLiteral("Protokol: ") + path);
+    m_ui.setStatusHint(QStringLiteral("Protokol běhu se zapisuje do ") + path);
 }
 
 void StatementRunner::logEngineError(const EDBEngineError &error)

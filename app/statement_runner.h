@@ -43,6 +43,9 @@ public:
     // written (the entry is then lost; the first loss is told on standard
     // error).
     bool WriteLog(const QString &message);
+    // Where the entries go: RunLogPath(), decided at the first entry or call
+    // and kept, so a run's entries stay in one file.
+    QString logPath() const;
     // What a statement is known to give, no rows or one row of these columns:
     // such a statement goes to the server without a prepare of its own.
     using KnownResult = std::vector<engine::FieldDesc>;
@@ -63,6 +66,9 @@ public:
 
 private:
     void logEngineError(const EDBEngineError &error);
+    // Tells the operator, once, where the log is when it is not beside the
+    // program: the status label in the window, standard error unattended.
+    void tellLogPlace(const QString &path);
     // Logs the statement with its label and sends it with send(); a lost
     // connection is made again and the statement dealt with as its kind
     // allows. False after an engine error (logged) or a row call cut off.
@@ -72,7 +78,10 @@ private:
     TQuery &m_query;
     ConnectionKeeper &m_keeper;
     Clock m_clock;
+    UpdateOperator &m_ui;
     RunLogWriter m_log;
+    mutable std::optional<QString> m_logPath;
+    bool m_logPlaceTold = false;
     RunObserver *m_observer = nullptr;
     int m_failedStatements = 0;
     TLockWait m_lockWait;

@@ -88,7 +88,7 @@ public:
     ConnectionKeeper &connectionKeeper() { return m_keeper; }
     // Statements and queries of the current or last run that failed.
     int failedStatements() const { return m_runner.failedStatements(); }
-    QString logFilePath() const { return RunLogPath(); }
+    QString logFilePath() const { return m_runner.logPath(); }
 
 private:
     D08MainObjects &o;

@@ -10,14 +10,14 @@ QString &overrideDir()
     static QString dir;
     return dir;
 }
+} // namespace
 
-QString withSlash(QString dir)
+QString withTrailingSlash(QString dir)
 {
     if (!dir.endsWith(u'/'))
         dir += u'/';
     return dir;
 }
-} // namespace
 
 QString executableDir()
 {
@@ -29,11 +29,11 @@ QString executableDir()
     if (path.isEmpty() && QCoreApplication::instance())
         path = QCoreApplication::applicationFilePath();
     if (path.isEmpty())
-        return withSlash(QDir::currentPath());
-    return withSlash(QFileInfo(path).absolutePath());
+        return withTrailingSlash(QDir::currentPath());
+    return withTrailingSlash(QFileInfo(path).absolutePath());
 }
 
 void setExecutableDirOverride(const QString &dir)
 {
-    overrideDir() = dir.isEmpty() ? QString() : withSlash(dir);
+    overrideDir() = dir.isEmpty() ? QString() : withTrailingSlash(dir);
 }

@@ -6,6 +6,9 @@
 // beside the program (DIZ.ini, the run log, dbengine.ini) are found here.
 QString executableDir();
 
+// The folder's path with one trailing "/" (added when missing).
+QString withTrailingSlash(QString dir);
+
 // Makes executableDir() answer the given folder (a trailing "/" is added when
 // missing); an empty text goes back to the real folder. For tests.
 void setExecutableDirOverride(const QString &dir);

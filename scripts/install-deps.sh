@@ -10,6 +10,7 @@ packages=(
   fonts-wine fonts-dejavu-core
   xvfb xauth faketime libx11-dev libxtst6
   locales
+  lintian desktop-file-utils dpkg-dev man-db
 )
 
 # The C library's locales the program and its tests read regional settings from.

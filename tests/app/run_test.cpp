@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -197,6 +198,32 @@ TEST_F(WindowRun, ValidationFailureLeavesKonecDisabledAndTheIndicatorTurning)
         EXPECT_FALSE(done.indicatorVisible);
         EXPECT_EQ(lastRun().last(), QStringLiteral("KONEC          | "));
     }
+}
+
+TEST_F(WindowRun, TheStatusLabelNamesALogKeptElsewhere)
+{
+    QTemporaryDir elsewhere;
+    const QString log = elsewhere.filePath(QStringLiteral("KVTMG2022.log"));
+    site->writeFile(QStringLiteral("DIZ.ini"), "[Params]\nLogDir=" + QFile::encodeName(elsewhere.path()) + "\n");
+    form.reset();
+    createWindow();
+    showWindow();
+    ASSERT_EQ(form->Label10->Caption(), QStringLiteral("Database connect OK"));
+    form->EditCena->setText(QStringLiteral("51"));
+    DialogScript script(form.get());
+    script.then(DialogScript::click(dbOK));
+
+    ClickMiddle(form->AdvGlowButton1);
+
+    ASSERT_EQ(script.shown.size(), 1);
+    EXPECT_TRUE(QFile::exists(log));
+    EXPECT_FALSE(QFile::exists(site->logPath()));
+    // The label keeps the path's end, where the file's name is, within its
+    // width; its hint holds the whole path.
+    const QString caption = form->Label10->Caption();
+    EXPECT_TRUE(caption.endsWith(QStringLiteral("/KVTMG2022.log"))) << caption.toStdString();
+    EXPECT_LE(form->Label10->fontMetrics().horizontalAdvance(caption), form->Label10->width());
+    EXPECT_TRUE(form->Label10->toolTip().endsWith(log)) << form->Label10->toolTip().toStdString();
 }
 
 TEST_F(WindowRun, CloseBoxDuringTheRunLetsItFinishThenEndsTheProgram)

@@ -1,6 +1,7 @@
 // The command line read into a mode and options, without running anything.
 #include "app/commandline.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -118,6 +119,50 @@ TEST(CommandLineTexts, UsageAndVersion)
         EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
     EXPECT_TRUE(usage.endsWith(u'\n'));
     EXPECT_TRUE(VersionText().startsWith(QStringLiteral("Velmora DA Ruvaruvi 2022 ")));
+}
+
+TEST(CommandLineTexts, UsageIsMadeFromTheOptionTableAndFitsATerminal)
+{
+    const QStringList lines = UsageText(QStringLiteral("velmora-da")).split(u'\n');
+    for (const QString &line : lines)
+        EXPECT_TRUE(line.size() <= 79 || !line.trimmed().contains(u' ')) << line.toStdString();
+    for (const OptionDoc &option : ProgramOptions()) {
+        const QString signature = OptionSignature(option, ManualLanguage::Czech);
+        // Its line starts with the signature; its text follows at one column.
+        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
+            return l.trimmed().startsWith(signature + u' ');
+        });
+        ASSERT_NE(line, lines.end()) << signature.toStdString();
+        EXPECT_EQ(line->left(25).trimmed(), signature);
+        EXPECT_NE(line->at(25), u' ')
+            << line->toStdString();
+    }
+}
+
+TEST(CommandLineTexts, ManualPagesAreSafeRoffInBothLanguages)
+{
+    const QStringList requests{".TH", ".SH", ".PP", ".TP", ".IP", ".B"};
+    for (ManualLanguage language : {ManualLanguage::Czech, ManualLanguage::English}) {
+        const QString page = ManualPage(language, QStringLiteral("1.0"));
+        int items = 0;
+        for (const QString &line : page.split(u'\n')) {
+            // Text never starts a line as a request would, and carries no
+            // escapes but the page's own.
+            if (line.startsWith(u'.')) {
+                EXPECT_TRUE(requests.contains(line.section(u' ', 0, 0))) << line.toStdString();
+            }
+            EXPECT_FALSE(line.startsWith(u'\'')) << line.toStdString();
+            items += line == QLatin1String(".TP");
+        }
+        EXPECT_EQ(items, ProgramOptions().size());
+        for (const OptionDoc &option : ProgramOptions()) {
+            QString name = QString::fromUtf8(option.longName);
+            EXPECT_TRUE(page.contains(name.replace(u'-', QStringLiteral("\\-"))))
+                << name.toStdString();
+        }
+    }
+    EXPECT_TRUE(ManualPage(ManualLanguage::Czech, "1.0").contains(QStringLiteral(".SH VOLBY")));
+    EXPECT_TRUE(ManualPage(ManualLanguage::English, "1.0").contains(QStringLiteral(".SH OPTIONS")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // dbengine.ini, run the way a machine without a display runs it.
 #include "driver_fixture.h"
 #include "program_fixture.h"
+#include "platform/cp1250.h"
 #include "sql/procedures.h"
 #include "tests/support/firebird/firebird_fixture.h"
 #include "tests/support/firebird/held_update.h"
@@ -13,6 +14,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -691,6 +693,58 @@ TEST_F(Program, TheLogIsWrittenOnlyToARegularFileBesideTheProgram)
     EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"),
                       "select count(*) from CISSLUZ where CisloSluzby = 801 and Cena = 50"),
               "1");
+}
+
+TEST_F(Program, LogDirTakesTheLogAndTheRunSaysWhere)
+{
+    QTemporaryDir elsewhere;
+    const QString target = site.filePath(QStringLiteral("target.txt"));
+    site.writeFile(QStringLiteral("target.txt"), "untouched\n");
+    struct Case {
+        const char *title;
+        QString logDir;
+        QString log;             // where the entries are expected
+        std::function<void()> make; // what is there before the run
+        bool written;
+    };
+    const QString relativeLog = site.filePath(QStringLiteral("logs/KVTMG2022.log"));
+    const QString absoluteLog = elsewhere.filePath(QStringLiteral("KVTMG2022.log"));
+    const Case cases[] = {
+        {"relative to the program", QStringLiteral("logs"), relativeLog, [] {}, true},
+        {"absolute", elsewhere.path(), absoluteLog, [] {}, true},
+        // The log's own rules hold there as well.
+        {"a link in its place", elsewhere.path(), absoluteLog,
+         [&] { ASSERT_TRUE(QFile::link(target, absoluteLog)); }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        QFile::remove(c.log);
+        c.make();
+        site.writeFile(QStringLiteral("DIZ.ini"), "[Params]\nLogDir=" + c.logDir.toUtf8() + "\n");
+        // A price out of range: a short run that still logs its start.
+        const Outcome outcome = run({QStringLiteral("auto"), QStringLiteral("--price=99")});
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.errorOutput.toStdString();
+        EXPECT_FALSE(QFile::exists(site.logPath())) << "a log beside the program";
+        EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("protokol běhu se zapisuje do ") +
+                                                 c.log))
+            << outcome.errorOutput.toStdString();
+        EXPECT_TRUE(outcome.output.endsWith(QStringLiteral("log: ") + c.log + u'\n'))
+            << outcome.output.toStdString();
+        if (c.written) {
+            QFile file(c.log);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const auto entries = ParseLog(fromCp1250(file.readAll()));
+            ASSERT_GE(entries.size(), 3);
+            EXPECT_EQ(entries.at(1).second, QStringLiteral("SPUSTENI AKT.  | "));
+        } else {
+            EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("symbolický odkaz")))
+                << outcome.errorOutput.toStdString();
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), "untouched\n");
+        }
+    }
 }
 
 TEST_F(Program, UntrustedConfigurationIsNamedAndNothingIsUpdated)

@@ -1,4 +1,5 @@
 // Texts that travel into SQL and into the run log, checked without a database.
+#include "app/lockfolder.h"
 #include "app/runlog.h"
 #include "app/sqltext.h"
 #include "platform/cp1250.h"
@@ -6,8 +7,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -148,6 +151,104 @@ TEST(RunLogFile, ABlockedPlaceLosesTheEntryQuietly)
     EXPECT_FALSE(AppendLogEntry(path, QDateTime::currentDateTime(), QStringLiteral("x")));
     EXPECT_FALSE(AppendLogEntry(dir.filePath(QStringLiteral("missing/KVTMG2022.log")),
                                 QDateTime::currentDateTime(), QStringLiteral("x")));
+}
+
+TEST(RunLogPlace, TheProgramsFolderUnlessItCannotTakeTheLog)
+{
+    // usable: the folders that can take the log; the rest are read-only.
+    struct Case {
+        const char *what;
+        const char *logDir;
+        const char *stateHome;
+        const char *home;
+        QSet<QString> usable;
+        const char *folder;
+    };
+    const QString program = QStringLiteral("/opt/app/");
+    const QString state = QStringLiteral("/home/op/.local/state/velmora-da/");
+    const Case cases[] = {
+        {"writable program folder", "", "", "/home/op", {program, state}, "/opt/app/"},
+        {"installed program", "", "", "/home/op", {state}, "/home/op/.local/state/velmora-da/"},
+        {"home with a trailing slash", "", "", "/home/op/", {state},
+         "/home/op/.local/state/velmora-da/"},
+        {"XDG_STATE_HOME", "", "/var/st", "/home/op", {"/var/st/velmora-da/"},
+         "/var/st/velmora-da/"},
+        {"relative XDG_STATE_HOME is ignored", "", "st", "/home/op", {state},
+         "/home/op/.local/state/velmora-da/"},
+        {"LogDir absolute", "/srv/log", "", "/home/op", {program, "/srv/log/"}, "/srv/log/"},
+        {"LogDir relative", "logs", "", "/home/op", {program, "/opt/app/logs/"}, "/opt/app/logs/"},
+        {"LogDir above the program", "../log/", "", "/home/op", {"/opt/log/"}, "/opt/log/"},
+        {"LogDir that cannot take it", "/srv/log", "", "/home/op", {program}, "/opt/app/"},
+        {"LogDir and program read-only", "/srv/log", "", "/home/op", {state},
+         "/home/op/.local/state/velmora-da/"},
+        {"no home at all", "", "", "", {state}, "/opt/app/"},
+        {"nothing can take it", "", "", "/home/op", {}, "/opt/app/"},
+    };
+    for (const Case &c : cases) {
+        RunLogSettings settings{program, QString::fromUtf8(c.logDir),
+                                QString::fromUtf8(c.stateHome), QString::fromUtf8(c.home)};
+        QStringList asked;
+        const QString folder = ChooseRunLogFolder(settings, [&](const QString &f) {
+            asked << f;
+            return c.usable.contains(f);
+        });
+        EXPECT_EQ(folder, QString::fromUtf8(c.folder)) << c.what;
+        // The first usable folder wins: none after it is made or looked at.
+        if (c.usable.contains(folder)) {
+            EXPECT_EQ(asked.last(), folder) << c.what;
+        }
+    }
+}
+
+TEST(RunLogPlace, AMissingFolderIsMadePrivateAndAFileInItsPlaceRefused)
+{
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("state/velmora-da/"));
+    ASSERT_TRUE(LogFolderUsable(made));
+    struct stat info = {};
+    ASSERT_EQ(::stat(QFile::encodeName(made).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    EXPECT_FALSE(LogFolderUsable(plain.fileName() + u'/'));
+    EXPECT_FALSE(LogFolderUsable(plain.fileName() + QStringLiteral("/below/")));
+}
+
+TEST(LockFolderText, TheEnginesRefusalOfItsLockFolderIsExplainedWithTheRemedy)
+{
+    struct Case {
+        const char *engine;
+        const char *lockFolder;
+        bool explained;
+    };
+    const Case cases[] = {
+        {"The database server reported an error.\noperating system directive access failed\n"
+         "Permission denied\n/tmp/firebird/",
+         "/tmp/firebird/", true},
+        {"operating system directive access failed; Permission denied; /srv/lock/", "/srv/lock",
+         true},
+        {"operating system directive access failed\nRead-only file system\n/tmp/firebird/",
+         "/tmp/firebird/", true},
+        // The database file itself is another matter.
+        {"I/O error during \"open\" operation for file \"/srv/kvt.fdb\"\nPermission denied",
+         "/tmp/firebird/", false},
+        {"Your user name and password are not defined.", "/tmp/firebird/", false},
+        {"", "/tmp/firebird/", false},
+    };
+    for (const Case &c : cases) {
+        const QString text = LockFolderProblem(QString::fromUtf8(c.engine),
+                                               QString::fromUtf8(c.lockFolder), "operator");
+        EXPECT_EQ(!text.isEmpty(), c.explained) << c.engine;
+        if (!c.explained)
+            continue;
+        // In Czech, naming the folder, the group with the command for this
+        // user, and the shared alternative; not the engine's English.
+        for (const char *part : {c.lockFolder, "skupiny firebird", "sudo adduser operator firebird",
+                                 "FIREBIRD_LOCK", "stejnou pro všechny"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
+        EXPECT_FALSE(text.contains(QStringLiteral("directive"))) << text.toStdString();
+    }
 }
 
 } // namespace
