@@ -50,9 +50,13 @@ const ManualTexts kManual = {
     {"Každá volba kromě --help a --version spouští režim bez obsluhy.",
      "Every option but --help and --version selects the mode without an operator."},
     {"Návratový kód: 0 v pořádku, 1 aktualizace neproběhla (chybné vstupy, jiná připojení, "
-     "nezdařená záloha), 2 některé příkazy selhaly, 3 běh ukončila chyba, 64 chybná volba.",
+     "nezdařená záloha), 2 některé příkazy selhaly nebo pobyty bez čísla skupiny zůstaly "
+     "nerozděleny, 3 běh ukončila chyba, 64 chybná volba, 129, 130 a 143 běh ukončil signál "
+     "(SIGHUP, SIGINT, SIGTERM).",
      "Exit status: 0 clean, 1 the update did not take place (wrong inputs, other connections, "
-     "a failed backup), 2 some statements failed, 3 an error ended the run, 64 a wrong option."},
+     "a failed backup), 2 some statements failed or stays without a group number were left "
+     "unsplit, 3 an error ended the run, 64 a wrong option, 129, 130 and 143 a signal ended the "
+     "run (SIGHUP, SIGINT, SIGTERM)."},
     {
         {{"POPIS", "DESCRIPTION"},
          {{"Program hotelového informačního systému Velmora zavádí poplatek z pobytu platný od "
@@ -72,14 +76,16 @@ const ManualTexts kManual = {
            "* User, Password: přihlášení k databázi (výchozí SYSDBA a vestavěné heslo)\n"
            "* LockWait: kolik sekund smí příkaz čekat na řádek zamčený jiným spojením\n"
            "* Reconnect: kolik sekund obnovovat ztracené spojení, 0 vypíná (výchozí 60)\n"
-           "* Backup: složka zálohy před první změnou (jako --backup=SLOŽKA)\n"
+           "* Backup: složka zálohy před první změnou (jako --backup=SLOŽKA); relativní se "
+           "bere od složky programu\n"
            "* LogDir: složka protokolu; relativní se bere od složky programu",
            "* Alias: the database alias, a section of dbengine.ini (default KVT)\n"
            "* User, Password: the database login (default SYSDBA and the built-in password)\n"
            "* LockWait: seconds a statement may wait for a row another connection holds locked\n"
            "* Reconnect: seconds to spend making a lost connection again, 0 turns it off "
            "(default 60)\n"
-           "* Backup: the folder of a backup before the first change (as --backup=FOLDER)\n"
+           "* Backup: the folder of a backup before the first change (as --backup=FOLDER); a "
+           "relative one is taken from the program's folder\n"
            "* LogDir: the folder of the run log; a relative one is taken from the program's "
            "folder"},
           {"Soubor dbengine.ini ve složce programu (nebo soubor v proměnné DBENGINE_INI) "
