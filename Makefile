@@ -1,11 +1,13 @@
 # make run   builds and runs the program on the embedded demo database
 # make test  builds and runs every test
+# make check builds and runs the quick tests: no sanitizer build, no fuzz run,
+#            no fault or package tests
 # make package  builds the Debian package build/velmora-da_<version>_amd64.deb
 # make install  installs the program (CMAKE_INSTALL_PREFIX=/usr/local, DESTDIR)
 JOBS ?= 2
 export JOBS
 
-.PHONY: all deps build run test package install clean
+.PHONY: all deps build run test check package install clean
 
 all: build
 
@@ -21,6 +23,9 @@ run: build
 
 test: build
 	@scripts/test.sh
+
+check: build
+	@scripts/check.sh
 
 package: build
 	@cmake --build build --target package

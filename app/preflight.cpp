@@ -11,11 +11,16 @@
 #include "platform/profile.h"
 #include "platform/regional.h"
 #include "ui/controls/messagedialogs.h"
+#include "ui/controls/messageform.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStyle>
+#include <memory>
 
 namespace {
 
@@ -57,6 +62,44 @@ QString EngineReason(const EDatabaseError &error)
 bool AskInDialog(const QString &question)
 {
     return AskDialog(question, dkConfirmation, dbYes | dbNo, 0) == mrYes;
+}
+
+bool QuestionFitsScreen(const QString &question)
+{
+    // Without a display the question goes to standard error, whole.
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen || HeadlessDialogs())
+        return true;
+    const std::unique_ptr<TMessageForm> form(
+        CreateMessageDialog(question, dkConfirmation, dbYes | dbNo));
+    // The window system adds its title bar above the dialog's own height.
+    const int titleBar = form->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, form.get());
+    return form->height() + titleBar <= screen->availableGeometry().height();
+}
+
+QString ConnectionQuestion(const QString &heading, const QStringList &lines, const QString &closing,
+                           const std::function<bool(const QString &)> &fits)
+{
+    const auto withFirst = [&](qsizetype shown) {
+        QStringList listed = lines.mid(0, shown);
+        if (shown < lines.size())
+            listed << QStringLiteral("a další %1").arg(lines.size() - shown);
+        return heading + listed.join(u'\n') + closing;
+    };
+    const QString whole = withFirst(lines.size());
+    if (!fits || fits(whole))
+        return whole;
+    // The most lines that fit: a dialog grows with every line it lists.
+    qsizetype fitting = 0;
+    qsizetype tooMany = lines.size();
+    while (tooMany - fitting > 1) {
+        const qsizetype middle = (fitting + tooMany) / 2;
+        if (fits(withFirst(middle)))
+            fitting = middle;
+        else
+            tooMany = middle;
+    }
+    return withFirst(fitting);
 }
 
 std::optional<QString> ConfiguredBackupFolder()
@@ -115,13 +158,15 @@ QString DescribeAttachment(const TAttachmentInfo &a)
 }
 
 Preflight::Preflight(UpdateDriver &driver, D08MainObjects &objects, UpdateOperator &ui,
-                     PreflightOptions options, Ask ask)
-    : m_driver(driver), o(objects), m_ui(ui), m_options(std::move(options)), m_ask(std::move(ask))
+                     PreflightOptions options, Ask ask, Fits fits)
+    : m_driver(driver), o(objects), m_ui(ui), m_options(std::move(options)), m_ask(std::move(ask)),
+      m_fits(std::move(fits))
 {
 }
 
 bool Preflight::operator()()
 {
+    clearDeclined();
     if (!connectionsAllowRun())
         return false;
     if (m_options.backupFolder)
@@ -162,11 +207,11 @@ bool Preflight::connectionsAllowRun()
         lines << DescribeAttachment(a);
     m_driver.WriteLog(kConnectionsLabel + QString::number(others.size()) + QStringLiteral("\r\n") +
                       lines.join(QStringLiteral("\r\n")));
-    const QString list =
-        QStringLiteral("K databázi jsou připojeni další (%1):\n").arg(others.size()) +
-        lines.join(u'\n');
+    const QString heading =
+        QStringLiteral("K databázi jsou připojeni další (%1):\n").arg(others.size());
 
     if (isUnattended()) {
+        const QString list = heading + lines.join(u'\n');
         WriteToStandardError(list);
         if (!m_options.exclusive)
             return true;
@@ -176,11 +221,36 @@ bool Preflight::connectionsAllowRun()
     }
     // The question may wait long for the operator.
     o.Database1.EndTransactions();
-    if (m_ask(list + QStringLiteral("\n\nAplikace Velmora musí být na všech počítačích "
-                                    "vypnutá. Přejete si přesto pokračovat v aktualizaci?")))
+    // The log has the whole list; the dialog lists what fits on the screen.
+    if (m_ask(ConnectionQuestion(heading, lines,
+                                 QStringLiteral("\n\nAplikace Velmora musí být na všech "
+                                                "počítačích vypnutá. Přejete si přesto "
+                                                "pokračovat v aktualizaci?"),
+                                 m_fits)))
         return true;
     m_driver.WriteLog(kStoppedLabel + QStringLiteral("obsluha nepokracovala"));
+    showDeclined();
     return false;
+}
+
+// The operator chose not to go on, so nothing failed: the window goes back to
+// rest (the run leaves the run button enabled) and says so.
+void Preflight::showDeclined()
+{
+    m_ui.setIndicatorActive(false);
+    m_ui.setButtonEnabled(UpdateOperator::Button::Close, true);
+    m_ui.setStatusText(QStringLiteral("Aktualizace nebyla spuštěna."));
+    m_ui.setStatusHint(QString());
+    m_declinedShown = true;
+}
+
+// The next run has got this far, so the connection stands again.
+void Preflight::clearDeclined()
+{
+    if (!m_declinedShown)
+        return;
+    m_declinedShown = false;
+    m_ui.setStatusText(QStringLiteral("Database connect OK"));
 }
 
 namespace {

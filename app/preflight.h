@@ -34,6 +34,15 @@ QString DescribeAttachment(const TAttachmentInfo &attachment);
 // The window's question: the program's message dialog with Yes and No;
 // true for Yes.
 bool AskInDialog(const QString &question);
+// True when AskInDialog's dialog for this question, title bar included, is no
+// taller than its screen's available height.
+bool QuestionFitsScreen(const QString &question);
+
+// The question about other connections: the heading, as many of the lines as
+// fits allows (at least none), "a další N" for the rest, then the closing
+// question. Without fits every line is listed.
+QString ConnectionQuestion(const QString &heading, const QStringList &lines, const QString &closing,
+                           const std::function<bool(const QString &)> &fits);
 
 // The check the run makes before its first change: it names the other
 // connections to the database (the window asks whether to go on; unattended
@@ -44,9 +53,11 @@ class Preflight {
 public:
     // Asks the operator a yes/no question; true for yes.
     using Ask = std::function<bool(const QString &question)>;
+    // Whether a question can be shown whole; none: every question can.
+    using Fits = std::function<bool(const QString &question)>;
 
     Preflight(UpdateDriver &driver, D08MainObjects &objects, UpdateOperator &ui,
-              PreflightOptions options, Ask ask);
+              PreflightOptions options, Ask ask, Fits fits = {});
 
     // True when the run may go on to its first change.
     bool operator()();
@@ -55,10 +66,15 @@ private:
     bool connectionsAllowRun();
     bool backupMade(const QString &folder);
     void tell(const QString &text);
+    void showDeclined();
+    void clearDeclined();
 
     UpdateDriver &m_driver;
     D08MainObjects &o;
     UpdateOperator &m_ui;
     PreflightOptions m_options;
     Ask m_ask;
+    Fits m_fits;
+    // The status label says that the last run was not started.
+    bool m_declinedShown = false;
 };

@@ -40,7 +40,7 @@ int RunVelmora(int argc, char **argv)
         form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });
         ApplyCommandLine(form, commandLine);
         const PreflightOptions options = PreflightOptionsFor(commandLine);
-        Preflight preflight(form.driver(), form, form, options, AskInDialog);
+        Preflight preflight(form.driver(), form, form, options, AskInDialog, QuestionFitsScreen);
         form.driver().setBeforeChanges(std::ref(preflight));
         if (commandLine.mode() == CommandLine::Mode::Unattended) {
             setUnattended(true);

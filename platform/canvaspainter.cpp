@@ -11,6 +11,7 @@
 #include <QRawFont>
 #include <QVector>
 #include <algorithm>
+#include <cmath>
 #include <list>
 #include <vector>
 
@@ -37,7 +38,8 @@ struct PainterCanvas::FontData {
     struct Glyph {
         enum State : quint8 { Unknown, Present, Missing };
         quint32 index = 0;
-        int advance = 0;
+        int advance = 0; // whole pixels: what layouts measure
+        qreal exact = 0; // as the font designs it
         State state = Unknown;
     };
     // Latin scripts up to the extended letters are looked up directly.
@@ -78,7 +80,8 @@ struct PainterCanvas::FontData {
             return nullptr;
         QPointF advance;
         raw.advancesForGlyphIndexes(&slot->index, &advance, 1);
-        slot->advance = qRound(advance.x());
+        slot->exact = advance.x();
+        slot->advance = qRound(slot->exact);
         slot->state = Glyph::Present;
         return slot;
     }
@@ -101,14 +104,20 @@ struct PainterCanvas::FontData {
     }
 
     // Appends the text's glyphs placed from x on; false (and nothing
-    // appended) when a character needs Qt's font fallback.
-    bool appendGlyphs(const QString &text, int x, QVector<quint32> &indexes,
+    // appended) when a character needs Qt's font fallback. The text ends
+    // where its whole-pixel advances end. On a device with more than one
+    // pixel to a unit the glyphs inside it stand where the font's own
+    // advances put them, to the device's pixel: whole units would shift
+    // each glyph by up to a unit, which such a device shows as uneven gaps.
+    bool appendGlyphs(const QString &text, int x, qreal pixelRatio, QVector<quint32> &indexes,
                       QVector<QPointF> &positions, int *end)
     {
         if (!direct)
             return false;
         const qsizetype start = indexes.size();
         const QChar *chars = text.constData();
+        const bool fine = pixelRatio > 1;
+        qreal exactX = x;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const Glyph *g = glyph(chars[i].unicode());
             if (!g) {
@@ -117,8 +126,10 @@ struct PainterCanvas::FontData {
                 return false;
             }
             indexes.append(g->index);
-            positions.append(QPointF(x, 0));
+            positions.append(
+                QPointF(fine ? std::round(exactX * pixelRatio) / pixelRatio : qreal(x), 0));
             x += g->advance;
+            exactX += g->exact;
         }
         *end = x;
         return true;
@@ -259,7 +270,7 @@ void PainterCanvas::drawGlyphs(int x, int top, const QString &text)
             m_batchBaseline = baseline;
         }
         int end = 0;
-        if (f.appendGlyphs(text, x - m_batchX, m_indexes, m_positions, &end)) {
+        if (f.appendGlyphs(text, x - m_batchX, pixelRatio(), m_indexes, m_positions, &end)) {
             m_batchEnd = m_batchX + end;
             return;
         }
@@ -363,6 +374,12 @@ void PainterCanvas::paintImage(const CanvasRect &target, const QImage &image)
         m_painter->drawImage(QPoint(target.left, target.top), image);
     else
         m_painter->drawImage(target.toQRect(), image);
+}
+
+qreal PainterCanvas::pixelRatio() const
+{
+    const QPaintDevice *d = m_painter ? m_painter->device() : nullptr;
+    return d ? d->devicePixelRatioF() : 1;
 }
 
 CanvasRect PainterCanvas::deviceBounds() const

@@ -15,7 +15,8 @@ class QPainter;
 //
 // Text is measured and placed with whole-pixel advances per character, the
 // same for measuring and drawing, so that a run drawn where the layout put it
-// ends exactly where the layout expects.
+// ends exactly where the layout expects. On a device with more pixels to a
+// unit, the glyphs inside a run keep the font's own spacing.
 class PainterCanvas : public Canvas {
 public:
     explicit PainterCanvas(QPainter *painter = nullptr);
@@ -43,6 +44,8 @@ protected:
 private:
     FontData &current();
     CanvasRect deviceBounds() const;
+    // Device pixels to a unit of the painter's device; 1 without a painter.
+    qreal pixelRatio() const;
 
     QPainter *m_painter;
     std::shared_ptr<FontData> m_current;

@@ -1,5 +1,6 @@
 #include "ui/controls/colorblend.h"
 #include "ui/controls/glowbutton.h"
+#include "ui/controls/glowinteraction.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,6 +16,24 @@ namespace {
 
 using DrawState = TAdvCustomGlowButton::DrawState;
 using FadeChannel = TAdvCustomGlowButton::FadeChannel;
+
+// What happens to a button, one step at a time: the pointer enters or leaves
+// the window's button, presses and releases it, moves out of and back into it
+// while held, or the fade timer ticks.
+enum Step { Enter, Leave, Press, Release, MoveOut, MoveIn, ReleaseOutside, Tick };
+
+std::vector<Step> ticks(int n)
+{
+    return std::vector<Step>(size_t(n), Tick);
+}
+
+std::vector<Step> join(std::initializer_list<std::vector<Step>> parts)
+{
+    std::vector<Step> all;
+    for (const auto &p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
 
 // A window with one default-sized button at (50, 50). The fade interval is
 // so long that the fade timer exists but never fires by itself; the tests
@@ -39,8 +58,6 @@ protected:
         ASSERT_FALSE(button->isMouseInside());
     }
     void TearDown() override { QCursor::setPos(2000, 2000); }
-
-    enum Step { Enter, Leave, Press, Release, MoveOut, MoveIn, ReleaseOutside, Tick };
 
     void run(const std::vector<Step> &steps)
     {
@@ -74,15 +91,6 @@ protected:
         }
     }
 
-    static std::vector<Step> ticks(int n) { return std::vector<Step>(size_t(n), Tick); }
-    static std::vector<Step> join(std::initializer_list<std::vector<Step>> parts)
-    {
-        std::vector<Step> all;
-        for (const auto &p : parts)
-            all.insert(all.end(), p.begin(), p.end());
-        return all;
-    }
-
     std::unique_ptr<QWidget> windowPtr;
     QWidget &window() { return *windowPtr; }
     TAdvGlowButton *button = nullptr;
@@ -101,14 +109,17 @@ struct Expect {
     int clicks;
 };
 
-TEST_F(GlowButtonStates, EventSequencesDriveTheDrawStateBlendsAndTimer)
+struct StepCase {
+    const char *name;
+    std::vector<Step> steps;
+    Expect e;
+};
+
+// Step sequences and what they leave behind, for the widget and for its
+// interaction alone.
+std::vector<StepCase> StepCases()
 {
-    struct Case {
-        const char *name;
-        std::vector<Step> steps;
-        Expect e;
-    };
-    const Case cases[] = {
+    return {
         {"enter starts a fade-in",
          {Enter},
          {true, false, false, DrawState::Normal, 0, 0, 20, true, 0}},
@@ -149,7 +160,11 @@ TEST_F(GlowButtonStates, EventSequencesDriveTheDrawStateBlendsAndTimer)
          join({{Enter}, ticks(6), {Press, MoveOut, ReleaseOutside}}),
          {false, false, false, DrawState::Normal, 100, 0, -20, true, 0}},
     };
-    for (const Case &c : cases) {
+}
+
+TEST_F(GlowButtonStates, EventSequencesDriveTheDrawStateBlendsAndTimer)
+{
+    for (const StepCase &c : StepCases()) {
         SCOPED_TRACE(c.name);
         SetUp();
         run(c.steps);
@@ -164,6 +179,77 @@ TEST_F(GlowButtonStates, EventSequencesDriveTheDrawStateBlendsAndTimer)
         EXPECT_EQ(clicks->count(), c.e.clicks);
         if (button->isButtonHeld())
             QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(50, 80));
+    }
+}
+
+// The same sequences on the interaction alone, without a widget: a host that
+// counts the clicks and keeps the fade timer's state.
+class CountingHost : public GlowInteractionHost {
+public:
+    bool enabled() const override { return true; }
+    void update() override {}
+    void repaint() override {}
+    void startFadeTimer() override { fadeTimer = true; }
+    void stopFadeTimer() override { fadeTimer = false; }
+    bool click() override
+    {
+        ++clicks;
+        return true;
+    }
+    void mouseEntered() override {}
+    void mouseLeft() override {}
+    void raiseGroup(int) override {}
+    bool actionOwnsCheck() const override { return false; }
+
+    bool fadeTimer = false;
+    int clicks = 0;
+};
+
+TEST(GlowInteractionAlone, StepSequencesLeaveWhatTheWidgetShows)
+{
+    // The button's size and the points the widget steps use.
+    const QSize size(100, 41);
+    const QPoint in(50, 20), out(50, 80);
+    for (const StepCase &c : StepCases()) {
+        SCOPED_TRACE(c.name);
+        CountingHost host;
+        GlowInteraction button(host);
+        for (Step step : c.steps) {
+            switch (step) {
+            case Enter:
+                button.mouseEnter();
+                break;
+            case Leave:
+                button.mouseLeave();
+                break;
+            case Press:
+                button.press();
+                break;
+            case Release:
+                button.release(in, size);
+                break;
+            case MoveOut:
+            case MoveIn:
+                button.trackPress(step == MoveIn ? in : out, size);
+                button.followHeldPointer(step == MoveIn ? in : out, size);
+                break;
+            case ReleaseOutside:
+                button.release(out, size);
+                break;
+            case Tick:
+                button.fadeTick();
+                break;
+            }
+        }
+        EXPECT_EQ(button.hot(), c.e.hot);
+        EXPECT_EQ(button.pressedGlow(), c.e.pressedGlow);
+        EXPECT_EQ(button.pressInterrupted(), c.e.pressInterrupted);
+        EXPECT_EQ(int(button.drawState()), int(c.e.state));
+        EXPECT_EQ(button.hoverBlend(), c.e.hoverBlend);
+        EXPECT_EQ(button.pressBlend(), c.e.pressBlend);
+        EXPECT_EQ(button.blendStep(), c.e.step);
+        EXPECT_EQ(host.fadeTimer, c.e.timer);
+        EXPECT_EQ(host.clicks, c.e.clicks);
     }
 }
 

@@ -296,10 +296,13 @@ TEST_F(OtherConnections, OperatorWhoSaysNoEndsTheRunAsFailedValidationDoes)
             EXPECT_EQ(UnattendedExitStatus(driver.lastOutcome()), 1);
             EXPECT_EQ(entries.last(), QStringLiteral("PRERUSENO      | obsluha nepokracovala"));
             EXPECT_FALSE(entries.contains(QStringLiteral("KROK 2         | ")));
-            // As after a failed validation: only the run button comes back.
+            // The operator chose to stop: both buttons come back, the ring
+            // stops and the status says that nothing was started.
             EXPECT_TRUE(ui.runEnabled);
-            EXPECT_FALSE(ui.closeEnabled);
+            EXPECT_TRUE(ui.closeEnabled);
+            EXPECT_FALSE(ui.indicator);
             EXPECT_EQ(ui.runCaption, clRed);
+            EXPECT_EQ(ui.status, QStringLiteral("Aktualizace nebyla spuštěna."));
             EXPECT_EQ(value("select count(*) from CISSLUZ where CisloSluzby = -801"), "0");
         }
     }

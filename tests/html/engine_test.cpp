@@ -3,6 +3,7 @@
 // font a character is 5 wide (6 in bold) and a line 12 high.
 #include "testcanvas.h"
 #include "ui/html/htmlengine.h"
+#include "ui/html/htmlgradient.h"
 
 #include <gtest/gtest.h>
 

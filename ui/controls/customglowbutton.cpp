@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kBlendStep = 20;
-
 bool isEnterKey(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
@@ -38,8 +36,34 @@ QChar CaptionAccelerator(const QString &caption)
     return {};
 }
 
+// What the interaction asks of the widget.
+class TAdvCustomGlowButton::Host : public GlowInteractionHost {
+public:
+    explicit Host(TAdvCustomGlowButton &button) : b(button) {}
+
+    bool enabled() const override { return b.isEnabled(); }
+    void update() override { b.update(); }
+    void repaint() override { b.repaint(); }
+    void startFadeTimer() override { b.startFadeTimer(); }
+    void stopFadeTimer() override { b.stopFadeTimer(); }
+    bool click() override
+    {
+        const QPointer<TAdvCustomGlowButton> self(&b);
+        b.Click();
+        return self;
+    }
+    void mouseEntered() override { emit b.OnMouseEnter(); }
+    void mouseLeft() override { emit b.OnMouseLeave(); }
+    void raiseGroup(int groupIndex) override { b.raiseGroup(groupIndex); }
+    bool actionOwnsCheck() const override { return b.m_action && b.m_action->isCheckable(); }
+
+private:
+    TAdvCustomGlowButton &b;
+};
+
 TAdvCustomGlowButton::TAdvCustomGlowButton(QWidget *parent)
-    : QWidget(parent), m_appearance(new TGlowButtonAppearance(this))
+    : QWidget(parent), m_appearance(new TGlowButtonAppearance(this)),
+      m_host(std::make_unique<Host>(*this)), m_interaction(*m_host)
 {
     resize(100, 41);
     setFocusPolicy(Qt::NoFocus);
@@ -321,9 +345,7 @@ void TAdvCustomGlowButton::SetDefault(bool value)
 {
     m_default = value;
     // Re-evaluate against whatever holds the focus in this window now.
-    QWidget *focus = window()->focusWidget();
-    auto *glow = qobject_cast<TAdvCustomGlowButton *>(focus);
-    m_defaultActive = glow ? glow == this : m_default;
+    focusMovedTo(window()->focusWidget());
 }
 
 void TAdvCustomGlowButton::SetNotes(const QStringList &value)
@@ -405,7 +427,7 @@ void TAdvCustomGlowButton::SetAction(QAction *value)
             if (!m_action)
                 return;
             setEnabled(m_action->isEnabled());
-            if (m_action->isCheckable() && m_action->isChecked() != m_down)
+            if (m_action->isCheckable() && m_action->isChecked() != Down())
                 SetDown(m_action->isChecked());
             update();
         });
@@ -460,7 +482,7 @@ void TAdvCustomGlowButton::RepeatTimerTick()
     if (!m_repeatTimer)
         return;
     m_repeatTimer->setPause(m_repeatPause);
-    if (!(m_pressedGlow && m_buttonHeld))
+    if (!(m_interaction.pressedGlow() && m_interaction.buttonHeld()))
         return;
     try {
         Click();
@@ -477,17 +499,11 @@ void TAdvCustomGlowButton::DoDropDown()
     if (!m_dropDown.menu)
         return;
     const QPointer<TAdvCustomGlowButton> self(this);
-    m_menuOpen = true;
-    update();
+    m_interaction.menuOpened();
     m_dropDown.exec(this);
     if (!self)
         return;
-    m_menuOpen = false;
-    m_pressedGlow = false;
-    setDrawState(m_down ? DrawState::Checked : DrawState::Normal);
-    if (!rect().contains(mapFromGlobal(QCursor::pos())))
-        handleMouseLeave();
-    update();
+    m_interaction.menuClosed(!rect().contains(mapFromGlobal(QCursor::pos())));
 }
 
 void TAdvCustomGlowButton::SetGlowInterval(int milliseconds)
@@ -511,33 +527,7 @@ void TAdvCustomGlowButton::stopFadeTimer()
 
 void TAdvCustomGlowButton::fadeTick()
 {
-    int *blend = nullptr;
-    if (m_fadeChannel == FadeChannel::Hover)
-        blend = &m_hoverBlend;
-    else if (m_fadeChannel == FadeChannel::Press)
-        blend = &m_pressBlend;
-    if (!blend) {
-        // Nothing left to fade: a timer kept alive here would only repaint
-        // the same look every interval.
-        stopFadeTimer();
-        update();
-        return;
-    }
-    *blend += m_blendStep;
-    const bool overTop = *blend > 100 && m_blendStep > 0;
-    const bool belowZero = *blend < 0 && m_blendStep < 0;
-    if (!overTop && !belowZero) {
-        update();
-        return;
-    }
-    *blend = overTop ? 100 : 0;
-    const bool pressFadedOut = m_fadeChannel == FadeChannel::Press && m_blendStep < 0;
-    m_fadeChannel = FadeChannel::Finished;
-    stopFadeTimer();
-    if (pressFadedOut) {
-        m_pressedGlow = false;
-        m_pressInterrupted = false;
-    }
+    m_interaction.fadeTick();
 }
 
 void TAdvCustomGlowButton::timerEvent(QTimerEvent *event)
@@ -549,67 +539,15 @@ void TAdvCustomGlowButton::timerEvent(QTimerEvent *event)
     QWidget::timerEvent(event);
 }
 
-void TAdvCustomGlowButton::handleMouseEnter()
-{
-    if (m_mouseInside)
-        return;
-    emit OnMouseEnter();
-    m_hot = true;
-    if (m_pressInterrupted)
-        m_pressedGlow = true;
-    startFadeTimer();
-    if (!m_pressedGlow && m_fadeChannel != FadeChannel::Press) {
-        m_blendStep = kBlendStep;
-        m_fadeChannel = FadeChannel::Hover;
-    }
-    update();
-    m_pointerOver = true;
-    m_mouseInside = true;
-}
-
-void TAdvCustomGlowButton::handleMouseLeave()
-{
-    if (!m_mouseInside)
-        return;
-    emit OnMouseLeave();
-    m_mouseInside = false;
-    m_pointerOver = false;
-    m_hot = false;
-    if (m_pressedGlow && m_buttonHeld) {
-        m_pressedGlow = false;
-        m_blendStep = -kBlendStep;
-        m_fadeChannel = FadeChannel::Hover;
-        m_pressInterrupted = true;
-    } else {
-        m_pressedGlow = false;
-        m_hoverBlend = 100;
-        m_blendStep = -kBlendStep;
-        m_fadeChannel = FadeChannel::Hover;
-    }
-    update();
-    startFadeTimer();
-}
-
-void TAdvCustomGlowButton::reevaluateHover(bool outside)
-{
-    if (!isEnabled() || outside == m_pointerOver)
-        return;
-    m_pointerOver = outside;
-    if (outside)
-        handleMouseLeave();
-    else
-        handleMouseEnter();
-}
-
 void TAdvCustomGlowButton::enterEvent(QEnterEvent *event)
 {
-    handleMouseEnter();
+    m_interaction.mouseEnter();
     QWidget::enterEvent(event);
 }
 
 void TAdvCustomGlowButton::leaveEvent(QEvent *event)
 {
-    handleMouseLeave();
+    m_interaction.mouseLeave();
     QWidget::leaveEvent(event);
 }
 
@@ -621,9 +559,7 @@ void TAdvCustomGlowButton::mousePressEvent(QMouseEvent *event)
         return;
     if (m_dropDown.enabled &&
         (m_dropDown.contains(pos, size()) || !m_dropDown.split || isWholeDropDown())) {
-        m_pressedGlow = true;
-        setDrawState(DrawState::Pressed);
-        repaint();
+        m_interaction.pressUntracked();
         DoDropDown();
         return;
     }
@@ -632,19 +568,7 @@ void TAdvCustomGlowButton::mousePressEvent(QMouseEvent *event)
             m_repeatTimer = new RepeatClickTimer(this, [this] { RepeatTimerTick(); });
         m_repeatTimer->start(m_initRepeatPause);
     }
-    m_pressedGlow = true;
-    m_buttonHeld = true;
-    startFadeTimer();
-    m_blendStep = kBlendStep;
-    m_fadeChannel = FadeChannel::Press;
-    if (m_style == bsCheck)
-        SetDown(!m_down);
-    if (!m_down) {
-        setDrawState(DrawState::Pressed);
-        update();
-    }
-    m_pressTracking = true;
-    m_clickedByMouse = true;
+    m_interaction.press();
 }
 
 void TAdvCustomGlowButton::mouseDoubleClickEvent(QMouseEvent *event)
@@ -656,28 +580,9 @@ void TAdvCustomGlowButton::mouseDoubleClickEvent(QMouseEvent *event)
 void TAdvCustomGlowButton::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint pos = event->position().toPoint();
-    m_pointerOver = true;
-    if (m_pressTracking) {
-        const bool inside =
-            pos.x() >= 0 && pos.x() < width() && pos.y() >= 0 && pos.y() <= height();
-        DrawState state = inside ? DrawState::Pressed : DrawState::Normal;
-        if (m_down)
-            state = DrawState::Checked;
-        const DrawState before = m_drawState;
-        setDrawState(state);
-        if (m_drawState != before)
-            update();
-    }
+    m_interaction.trackPress(pos, size());
     emit OnMouseMove(event->modifiers(), pos.x(), pos.y());
-    // While the button is held the window system keeps the pointer captured
-    // and reports no crossing, so leaving and re-entering are seen here.
-    if (m_buttonHeld) {
-        const bool inside = rect().contains(pos);
-        if (!inside && m_mouseInside)
-            handleMouseLeave();
-        else if (inside && !m_mouseInside)
-            handleMouseEnter();
-    }
+    m_interaction.followHeldPointer(pos, size());
 }
 
 void TAdvCustomGlowButton::mouseReleaseEvent(QMouseEvent *event)
@@ -687,39 +592,10 @@ void TAdvCustomGlowButton::mouseReleaseEvent(QMouseEvent *event)
         emit OnMouseUp(event->button(), event->modifiers(), pos.x(), pos.y());
         return;
     }
-    const bool inside = rect().contains(pos);
-    m_blendStep = -kBlendStep;
-    m_fadeChannel = FadeChannel::Press;
-    m_buttonHeld = false;
-    m_pressInterrupted = false;
-    startFadeTimer();
     if (m_repeatTimer)
         m_repeatTimer->stop();
-
-    const bool tracked = m_pressTracking;
-    if (tracked && m_groupIndex != 0 && m_style == bsButton && inside) {
-        SetDown(!m_down);
-        if (m_down)
-            repaint();
-    }
-
-    const QPointer<TAdvCustomGlowButton> self(this);
-    if (m_clickedByMouse) {
-        m_clickedByMouse = false;
-        if (inside)
-            Click();
-        if (!self)
-            return;
-    }
-
-    if (tracked && m_pressTracking) {
-        m_pressTracking = false;
-        setDrawState(m_down ? DrawState::Checked : DrawState::Normal);
-        m_pointerOver = false;
-        if (inside)
-            update();
-        reevaluateHover(!inside);
-    }
+    if (!m_interaction.release(pos, size()))
+        return;
     emit OnMouseUp(event->button(), event->modifiers(), pos.x(), pos.y());
 }
 
@@ -732,20 +608,11 @@ bool TAdvCustomGlowButton::dialogKey(int key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return false;
-    const bool wanted = (isEnterKey(key) && m_defaultActive) || (key == Qt::Key_Escape && m_cancel);
+    const bool wanted =
+        (isEnterKey(key) && m_interaction.defaultActive()) || (key == Qt::Key_Escape && m_cancel);
     if (!wanted || !canTakeFocus())
         return false;
-    const QPointer<TAdvCustomGlowButton> self(this);
-    if (m_style == bsCheck) {
-        SetDown(!m_down);
-        setDrawState(DrawState::Pressed);
-        repaint();
-    }
-    Click();
-    if (self) {
-        setDrawState(DrawState::Normal);
-        update();
-    }
+    m_interaction.keyClick();
     return true;
 }
 
@@ -776,9 +643,7 @@ void TAdvCustomGlowButton::keyPressEvent(QKeyEvent *event)
     }
     const bool space = key == Qt::Key_Space;
     if (space || isEnterKey(key)) {
-        m_pressedGlow = true;
-        setDrawState(DrawState::Pressed);
-        repaint();
+        m_interaction.pressUntracked();
         const QPointer<TAdvCustomGlowButton> self(this);
         emit OnKeyPress(space ? QChar(u' ') : QChar(u'\r'));
         if (!self)
@@ -797,16 +662,13 @@ void TAdvCustomGlowButton::keyPressEvent(QKeyEvent *event)
 void TAdvCustomGlowButton::keyReleaseEvent(QKeyEvent *event)
 {
     emit OnKeyUp(event->key(), event->modifiers());
-    m_pressedGlow = false;
-    setDrawState(DrawState::Normal);
-    repaint();
+    m_interaction.keyReleased();
     QWidget::keyReleaseEvent(event);
 }
 
 void TAdvCustomGlowButton::focusInEvent(QFocusEvent *event)
 {
-    m_focused = true;
-    update();
+    m_interaction.focusGained();
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
         emit OnEnter();
     QWidget::focusInEvent(event);
@@ -816,12 +678,7 @@ void TAdvCustomGlowButton::focusOutEvent(QFocusEvent *event)
 {
     const bool windowOnly =
         event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
-    if (!windowOnly) {
-        m_pressedGlow = false;
-        setDrawState(DrawState::Normal);
-    }
-    m_focused = false;
-    update();
+    m_interaction.focusLost(windowOnly);
     if (!windowOnly)
         emit OnExit();
     QWidget::focusOutEvent(event);
@@ -830,14 +687,14 @@ void TAdvCustomGlowButton::focusOutEvent(QFocusEvent *event)
 void TAdvCustomGlowButton::focusMovedTo(QWidget *now)
 {
     auto *glow = qobject_cast<TAdvCustomGlowButton *>(now);
-    m_defaultActive = glow ? glow == this : m_default;
+    m_interaction.setDefaultActive(glow ? glow == this : m_default);
 }
 
 void TAdvCustomGlowButton::changeEvent(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::EnabledChange:
-        normaliseDrawState();
+        m_interaction.normaliseDrawState();
         update();
         break;
     case QEvent::FontChange:
@@ -883,92 +740,21 @@ bool TAdvCustomGlowButton::event(QEvent *event)
     return QWidget::event(event);
 }
 
-void TAdvCustomGlowButton::SetDown(bool value)
+void TAdvCustomGlowButton::raiseGroup(int groupIndex)
 {
-    if (m_groupIndex == 0 && m_style == bsButton)
-        value = false;
-    if (m_style == bsCheck) {
-        m_down = value;
-        setDrawState(value ? DrawState::Pressed : DrawState::Normal);
-        repaint();
+    if (!parentWidget())
         return;
+    const auto siblings =
+        parentWidget()->findChildren<TAdvCustomGlowButton *>(Qt::FindDirectChildrenOnly);
+    for (TAdvCustomGlowButton *sibling : siblings) {
+        if (sibling != this)
+            sibling->m_interaction.otherPressed(groupIndex, Down());
     }
-    if (value == m_down || (m_down && !m_allowAllUp))
-        return;
-    m_down = value;
-    if (value) {
-        if (m_drawState == DrawState::Normal)
-            update();
-        setDrawState(DrawState::Checked);
-        const bool actionOwnsCheck = m_action && m_action->isCheckable();
-        if (!actionOwnsCheck && parentWidget()) {
-            const auto siblings =
-                parentWidget()->findChildren<TAdvCustomGlowButton *>(Qt::FindDirectChildrenOnly);
-            for (TAdvCustomGlowButton *sibling : siblings)
-                sibling->buttonPressed(m_groupIndex, this);
-        }
-    } else {
-        setDrawState(DrawState::Normal);
-        repaint();
-    }
-}
-
-void TAdvCustomGlowButton::buttonPressed(int groupIndex, TAdvCustomGlowButton *sender)
-{
-    if (groupIndex != m_groupIndex || sender == this || !sender->m_down || !m_down)
-        return;
-    m_down = false;
-    setDrawState(DrawState::Normal);
-    update();
-}
-
-void TAdvCustomGlowButton::SetGroupIndex(int value)
-{
-    if (m_groupIndex == value)
-        return;
-    m_groupIndex = value;
-    normaliseDrawState();
-    update();
-}
-
-void TAdvCustomGlowButton::SetAllowAllUp(bool value)
-{
-    m_allowAllUp = value;
-}
-
-void TAdvCustomGlowButton::SetStyle(TAdvButtonStyle value)
-{
-    if (m_style == value)
-        return;
-    m_style = value;
-    normaliseDrawState();
-    update();
-}
-
-void TAdvCustomGlowButton::setDrawState(DrawState state)
-{
-    m_drawState = state;
-    normaliseDrawState();
-}
-
-void TAdvCustomGlowButton::normaliseDrawState()
-{
-    // A disabled button shows disabled whatever it was doing; enabled again
-    // it is checked or normal, and a down check button always shows pressed.
-    if (!isEnabled()) {
-        m_drawState = DrawState::Disabled;
-        m_pressTracking = false;
-        return;
-    }
-    if (m_drawState == DrawState::Disabled)
-        m_drawState = (m_down && m_groupIndex != 0) ? DrawState::Checked : DrawState::Normal;
-    if (m_style == bsCheck && m_down)
-        m_drawState = DrawState::Pressed;
 }
 
 bool TAdvCustomGlowButton::drawFocusFrameWanted() const
 {
-    return m_focused && (m_focusType == ftBorder || m_focusType == ftHotBorder);
+    return m_interaction.focused() && (m_focusType == ftBorder || m_focusType == ftHotBorder);
 }
 
 QSize TAdvCustomGlowButton::sizeHint() const

@@ -3,6 +3,7 @@
 #include "platform/color.h"
 #include "ui/controls/glowappearance.h"
 #include "ui/controls/glowdropdown.h"
+#include "ui/controls/glowinteraction.h"
 #include "ui/controls/glowtypes.h"
 #include "ui/controls/officehint.h"
 #include "ui/controls/shortcuthintbubble.h"
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class QAction;
 
@@ -22,18 +24,17 @@ class RepeatClickTimer;
 // A push button that paints itself: a two-half gradient body, a thin rounded
 // border, an optional focus frame and an anti-aliased caption. Its looks
 // (normal, hot, pressed, checked, disabled) blend into each other over a few
-// timer ticks. TAdvGlowButton publishes the down/group/check part.
+// timer ticks. TAdvGlowButton publishes the down/group/check part. How it
+// answers the pointer, the keys and the fade timer is GlowInteraction's; the
+// widget turns events into its calls and does what it asks of the button.
 class TAdvCustomGlowButton : public QWidget {
     Q_OBJECT
 
 public:
     enum TBorderStyle { bsNone, bsSingle };
 
-    // The look the state machine asks for; the values are those of the
-    // original state word, which the colour choice tests bit by bit.
-    enum class DrawState { Normal = 0, Disabled = 1, Pressed = 2, Checked = 4 };
-    // Which blend the fade timer drives.
-    enum class FadeChannel { Hover, Press, Finished };
+    using DrawState = GlowInteraction::DrawState;
+    using FadeChannel = GlowInteraction::FadeChannel;
 
     explicit TAdvCustomGlowButton(QWidget *parent = nullptr);
     ~TAdvCustomGlowButton() override;
@@ -173,20 +174,21 @@ public:
     void DoDropDown();
 
     // Run-time state, read by the painting and by tests.
-    DrawState drawState() const { return m_drawState; }
-    bool isMouseInside() const { return m_mouseInside; }
-    bool isPointerOver() const { return m_pointerOver; }
-    bool isHot() const { return m_hot; }
-    bool hasFocusLook() const { return m_focused; }
-    bool isDefaultActive() const { return m_defaultActive; }
-    bool isPressTracking() const { return m_pressTracking; }
-    bool isButtonHeld() const { return m_buttonHeld; }
-    bool isPressedGlow() const { return m_pressedGlow; }
-    bool isPressInterrupted() const { return m_pressInterrupted; }
-    int hoverBlend() const { return m_hoverBlend; }
-    int pressBlend() const { return m_pressBlend; }
-    int blendStep() const { return m_blendStep; }
-    FadeChannel fadeChannel() const { return m_fadeChannel; }
+    const GlowInteraction &interaction() const { return m_interaction; }
+    DrawState drawState() const { return m_interaction.drawState(); }
+    bool isMouseInside() const { return m_interaction.mouseInside(); }
+    bool isPointerOver() const { return m_interaction.pointerOver(); }
+    bool isHot() const { return m_interaction.hot(); }
+    bool hasFocusLook() const { return m_interaction.focused(); }
+    bool isDefaultActive() const { return m_interaction.defaultActive(); }
+    bool isPressTracking() const { return m_interaction.pressTracking(); }
+    bool isButtonHeld() const { return m_interaction.buttonHeld(); }
+    bool isPressedGlow() const { return m_interaction.pressedGlow(); }
+    bool isPressInterrupted() const { return m_interaction.pressInterrupted(); }
+    int hoverBlend() const { return m_interaction.hoverBlend(); }
+    int pressBlend() const { return m_interaction.pressBlend(); }
+    int blendStep() const { return m_interaction.blendStep(); }
+    FadeChannel fadeChannel() const { return m_interaction.fadeChannel(); }
     bool hasFadeTimer() const { return m_fadeTimerId != 0; }
     bool hasRepeatTimer() const { return m_repeatTimer != nullptr; }
     // The fade interval of this button in milliseconds (30 unless changed).
@@ -245,14 +247,14 @@ signals:
 
 protected:
     // Down/group/check state; TAdvGlowButton publishes these.
-    bool Down() const { return m_down; }
-    void SetDown(bool value);
-    int GroupIndex() const { return m_groupIndex; }
-    void SetGroupIndex(int value);
-    bool AllowAllUp() const { return m_allowAllUp; }
-    void SetAllowAllUp(bool value);
-    TAdvButtonStyle Style() const { return m_style; }
-    void SetStyle(TAdvButtonStyle value);
+    bool Down() const { return m_interaction.down(); }
+    void SetDown(bool value) { m_interaction.setDown(value); }
+    int GroupIndex() const { return m_interaction.groupIndex(); }
+    void SetGroupIndex(int value) { m_interaction.setGroupIndex(value); }
+    bool AllowAllUp() const { return m_interaction.allowAllUp(); }
+    void SetAllowAllUp(bool value) { m_interaction.setAllowAllUp(value); }
+    TAdvButtonStyle Style() const { return m_interaction.style(); }
+    void SetStyle(TAdvButtonStyle value) { m_interaction.setStyle(value); }
 
     // Whether the whole button is a drop-down part.
     virtual bool isWholeDropDown() const { return false; }
@@ -282,14 +284,13 @@ protected:
 
 private:
     friend class GlowFocusTracker;
+    class Host;
 
-    void handleMouseEnter();
-    void handleMouseLeave();
-    void reevaluateHover(bool outside);
     void startFadeTimer();
     void stopFadeTimer();
     void setWindowModalResult();
-    void buttonPressed(int groupIndex, TAdvCustomGlowButton *sender);
+    // The other buttons of the parent hear that one of groupIndex went down.
+    void raiseGroup(int groupIndex);
     // The focus moved to `now`, a widget of this button's window.
     void focusMovedTo(QWidget *now);
     void watchWindow();
@@ -297,10 +298,6 @@ private:
     void changed();
     void sizeChanged();
     void updateShortcut();
-    // Every change of the draw state goes through here, so that it always
-    // agrees with the enabled state and the down/check settings.
-    void setDrawState(DrawState state);
-    void normaliseDrawState();
 
     // Painting parts (glowbuttonpaint.cpp).
     QString displayCaption() const;
@@ -365,31 +362,12 @@ private:
     bool m_autoSize = false;
     QPointer<QAction> m_action;
 
-    bool m_down = false;
-    int m_groupIndex = 0;
-    bool m_allowAllUp = false;
-    TAdvButtonStyle m_style = bsButton;
-
-    DrawState m_drawState = DrawState::Normal;
-    bool m_mouseInside = false;
-    bool m_pointerOver = false;
-    bool m_hot = false;
-    bool m_focused = false;
-    bool m_defaultActive = false;
-    bool m_pressTracking = false;
-    bool m_buttonHeld = false;
-    bool m_pressedGlow = false;
-    bool m_pressInterrupted = false;
-    int m_hoverBlend = 0;
-    int m_pressBlend = 0;
-    int m_blendStep = 20;
-    FadeChannel m_fadeChannel = FadeChannel::Finished;
+    std::unique_ptr<Host> m_host;
+    GlowInteraction m_interaction;
     int m_glowInterval = 30;
     int m_fadeTimerId = 0;
     RepeatClickTimer *m_repeatTimer = nullptr;
-    bool m_clickedByMouse = false;
     bool m_painting = false;
-    bool m_menuOpen = false;
     QPointer<QWidget> m_watchedWindow;
     int m_shortcutId = 0;
 };

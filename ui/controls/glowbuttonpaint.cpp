@@ -138,39 +138,43 @@ TAdvCustomGlowButton::ColorSet TAdvCustomGlowButton::chooseColors() const
         a.ColorDisabled(), a.ColorDisabledTo(), a.ColorMirrorDisabled(), a.ColorMirrorDisabledTo(),
         a.BorderColorDisabled(), a.GradientDisabled(), a.GradientMirrorDisabled());
 
-    const bool disabledLook = (m_drawState == DrawState::Disabled || !enabled) && m_showDisabled;
-    const bool checkPressed = m_style == bsCheck && m_drawState == DrawState::Pressed;
-    const bool checkedLook = m_drawState == DrawState::Checked || checkPressed;
+    const bool disabledLook =
+        (m_interaction.drawState() == DrawState::Disabled || !enabled) && m_showDisabled;
+    const bool checkPressed =
+        m_interaction.style() == bsCheck && m_interaction.drawState() == DrawState::Pressed;
+    const bool checkedLook = m_interaction.drawState() == DrawState::Checked || checkPressed;
 
     ColorSet set;
     if (disabledLook)
         set = disabled;
     else if (checkedLook)
         set = checked;
-    else if (m_drawState == DrawState::Pressed)
+    else if (m_interaction.drawState() == DrawState::Pressed)
         set = down;
     else
-        set = m_hot ? hot : normal;
+        set = m_interaction.hot() ? hot : normal;
 
     if (hasFadeTimer() && !disabledLook) {
-        if (!m_pressedGlow && !m_transparent && m_drawState != DrawState::Checked &&
-            !checkPressed) {
-            blendBody(set, hot, normal, m_hoverBlend, true);
-        } else if (checkPressed && m_pressedGlow) {
-            if (m_mouseInside)
-                blendBody(set, checked, down, m_pressBlend, false);
+        if (!m_interaction.pressedGlow() && !m_transparent &&
+            m_interaction.drawState() != DrawState::Checked && !checkPressed) {
+            blendBody(set, hot, normal, m_interaction.hoverBlend(), true);
+        } else if (checkPressed && m_interaction.pressedGlow()) {
+            if (m_interaction.mouseInside())
+                blendBody(set, checked, down, m_interaction.pressBlend(), false);
             else
-                blendBody(set, down, checked, m_pressBlend, false);
-        } else if (m_pressedGlow && m_drawState != DrawState::Checked) {
-            blendBody(set, down, hot, m_pressBlend, true);
-        } else if (checkedLook &&
-                   (m_pointerOver || (m_style == bsButton &&
-                                      (m_groupIndex < 1 || m_drawState == DrawState::Pressed)))) {
-            blendBody(set, checked, down, m_pressBlend, false);
+                blendBody(set, down, checked, m_interaction.pressBlend(), false);
+        } else if (m_interaction.pressedGlow() && m_interaction.drawState() != DrawState::Checked) {
+            blendBody(set, down, hot, m_interaction.pressBlend(), true);
+        } else if (checkedLook && (m_interaction.pointerOver() ||
+                                   (m_interaction.style() == bsButton &&
+                                    (m_interaction.groupIndex() < 1 ||
+                                     m_interaction.drawState() == DrawState::Pressed)))) {
+            blendBody(set, checked, down, m_interaction.pressBlend(), false);
         }
     }
 
-    if ((m_focusType == ftHot || m_focusType == ftHotBorder) && m_focused && !m_pressedGlow)
+    if ((m_focusType == ftHot || m_focusType == ftHotBorder) && m_interaction.focused() &&
+        !m_interaction.pressedGlow())
         set = hot;
     if (disabledLook)
         set = disabled;
@@ -182,9 +186,9 @@ TColor TAdvCustomGlowButton::captionColor() const
     if (!isEnabled())
         return kDisabledText;
     TColor color = m_fontColor;
-    if (m_hot && m_appearance->TextColorHot() != clNone)
+    if (m_interaction.hot() && m_appearance->TextColorHot() != clNone)
         color = m_appearance->TextColorHot();
-    if (m_drawState == DrawState::Pressed && m_appearance->TextColorDown() != clNone)
+    if (m_interaction.drawState() == DrawState::Pressed && m_appearance->TextColorDown() != clNone)
         color = m_appearance->TextColorDown();
     return color;
 }
@@ -233,7 +237,7 @@ QPixmap TAdvCustomGlowButton::currentImage() const
         image = fromList(m_disabledImages);
         if (image.isNull())
             image = m_disabledPicture;
-    } else if (m_hot) {
+    } else if (m_interaction.hot()) {
         image = fromList(m_hotImages);
         if (image.isNull())
             image = m_hotPicture;
@@ -292,10 +296,12 @@ QSize TAdvCustomGlowButton::autoSizeExtent() const
 
 bool TAdvCustomGlowButton::showsTransparent() const
 {
-    if (!m_transparent || m_mouseInside || m_down || m_menuOpen)
+    if (!m_transparent || m_interaction.mouseInside() || m_interaction.down() ||
+        m_interaction.menuOpen())
         return false;
-    const bool focusHot = (m_focusType == ftHot || m_focusType == ftHotBorder) && m_focused;
-    return !focusHot && m_drawState != DrawState::Pressed;
+    const bool focusHot =
+        (m_focusType == ftHot || m_focusType == ftHotBorder) && m_interaction.focused();
+    return !focusHot && m_interaction.drawState() != DrawState::Pressed;
 }
 
 void TAdvCustomGlowButton::drawBody(QPainter &p, const QRect &r, const ColorSet &set)
@@ -545,14 +551,15 @@ void TAdvCustomGlowButton::paintButton(QPainter &p)
     drawContent(p, r);
     afterDraw(p);
 
-    const TGlowButtonState state = m_drawState == DrawState::Pressed ? gsDown
-                                   : m_mouseInside                   ? gsHot
-                                                                     : gsNormal;
+    const TGlowButtonState state = m_interaction.drawState() == DrawState::Pressed ? gsDown
+                                   : m_interaction.mouseInside()                   ? gsHot
+                                                                                   : gsNormal;
     emit OnDrawButton(this, &p, r, state);
 
     // The rounded border leaves the corner pixels to the parent behind.
     if (m_rounded && parentWidget() &&
-        (!m_transparent || m_mouseInside || m_drawState == DrawState::Pressed || m_hot)) {
+        (!m_transparent || m_interaction.mouseInside() ||
+         m_interaction.drawState() == DrawState::Pressed || m_interaction.hot())) {
         p.save();
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setCompositionMode(QPainter::CompositionMode_Clear);

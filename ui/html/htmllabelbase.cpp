@@ -1,6 +1,7 @@
 #include "ui/html/htmllabelbase.h"
 
 #include "platform/canvaspainter.h"
+#include "ui/html/htmlgradient.h"
 #include "ui/html/htmlmarkup.h"
 
 #include <QCursor>
@@ -601,10 +602,16 @@ void HTMLLabelBase::recordAnchors(AnchorMap &map, int probeY)
 
 HTMLHitAnswer HTMLLabelBase::hitAnswer(int x, int y, const CanvasRect &hoverRect)
 {
+    // Two paths, both needed. The anchor map answers from one recorded
+    // layout, without laying the text out again for every move of the mouse.
+    // A picture with a hover picture (IMG with ALT) is swapped for that one
+    // while the point is over it; the swap may change its size and so move
+    // everything after it, which no recorded layout holds. There the layout
+    // is made again with the probe at the point. The fuzz target holds the
+    // map to the probe's answers wherever no such picture is under the point.
     if (const auto answer = anchorMapFor(y).answer(x, y, hoverRect))
         return *answer;
-    // A hover picture under the point changes the layout: only laying it
-    // out tells. A press follows a move to the same point.
+    // A press follows a move to the same point.
     if (!m_lastProbe.valid || m_lastProbe.at != QPoint(x, y) ||
         m_lastProbe.hoverRectIn != hoverRect)
         m_lastProbe = {true, QPoint(x, y), hoverRect, probeAnswer(x, y, hoverRect)};
