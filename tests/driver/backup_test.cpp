@@ -204,10 +204,7 @@ TEST_F(Backup, AliasAndRelativeFolderKeepTheBackupInItsFolder)
                        QByteArray("[ENGINE]\nCLIENT LIBRARY=libfbclient.so.2\n[") + c.alias +
                            "]\nDRIVER=FIREBIRD\nSERVER NAME=kvt.fdb\nUSER NAME=SYSDBA\n"
                            "LANGDRIVER=WIN1250\nSQL DIALECT=1\n");
-        DemoSite fresh;
-        ASSERT_TRUE(fresh.ok());
-        QFile::remove(site.databasePath());
-        ASSERT_TRUE(QFile::copy(fresh.databasePath(), site.databasePath()));
+        ASSERT_NO_FATAL_FAILURE(freshDatabase());
 
         const Outcome outcome = run({QStringLiteral("auto")});
         ASSERT_TRUE(outcome.finished);

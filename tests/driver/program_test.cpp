@@ -204,11 +204,7 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
-        DemoSite fresh;
-        ASSERT_TRUE(fresh.ok());
-        QFile::remove(site.databasePath());
-        QFile::remove(site.logPath());
-        ASSERT_TRUE(QFile::copy(fresh.databasePath(), site.databasePath()));
+        ASSERT_NO_FATAL_FAILURE(freshDatabase());
         QStringList groupless;
         {
             ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
@@ -534,11 +530,7 @@ TEST_F(Program, AReaderThatHasGoneNeverStopsTheRun)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
-        DemoSite fresh;
-        ASSERT_TRUE(fresh.ok());
-        QFile::remove(site.databasePath());
-        QFile::remove(site.logPath());
-        ASSERT_TRUE(QFile::copy(fresh.databasePath(), site.databasePath()));
+        ASSERT_NO_FATAL_FAILURE(freshDatabase());
 
         QProcess shell;
         shell.setProcessEnvironment(ProgramEnvironment(site, "C"));
