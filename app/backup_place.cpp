@@ -32,6 +32,17 @@ bool IsPlainName(const QString &name)
 
 } // namespace
 
+QString RedirectionProblem(const QString &folder, unsigned mode)
+{
+    // Anybody could rename the private folder away and put a link in its
+    // place; the sticky bit keeps others from renaming what is not theirs.
+    if (!(mode & S_IWOTH) || (mode & S_ISVTX))
+        return {};
+    return QStringLiteral("Do složky %1 může zapisovat kdokoli a nemá nastaven příznak sticky "
+                          "(chmod +t): zálohu by bylo možné přesměrovat.")
+        .arg(folder);
+}
+
 QString BackupNameOfAlias(const QString &alias)
 {
     QString name = alias;
@@ -66,14 +77,10 @@ bool BackupPlace::prepare(const QString &folder, const QString &fileName, bool o
         return false;
     }
     struct stat target;
-    if (!ownProcess && ::fstat(m_folder, &target) == 0 && (target.st_mode & S_IWOTH) &&
-        !(target.st_mode & S_ISVTX)) {
-        // The server finds its folder by name, and here anybody could rename
-        // the private folder away and put a link in its place.
-        *reason = QStringLiteral("Do složky %1 může zapisovat kdokoli a nemá nastaven příznak "
-                                 "sticky (chmod +t): zálohu by bylo možné přesměrovat.")
-                      .arg(folder);
-        return false;
+    if (!ownProcess && ::fstat(m_folder, &target) == 0) {
+        *reason = RedirectionProblem(folder, target.st_mode);
+        if (!reason->isEmpty())
+            return false;
     }
     struct stat existing;
     if (::fstatat(m_folder, QFile::encodeName(fileName).constData(), &existing,

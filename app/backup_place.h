@@ -42,6 +42,11 @@ private:
     QString m_workPath;
 };
 
+// Why a server on this machine, which opens the backup by its path, could be
+// led to write elsewhere through folder of the given mode: anybody may write
+// to it and it lacks the sticky bit (Czech); an empty text when it cannot.
+QString RedirectionProblem(const QString &folder, unsigned mode);
+
 // The backup file's name for an alias: characters that could lead out of the
 // folder or break a line (separators, control characters) become "_".
 QString BackupNameOfAlias(const QString &alias);

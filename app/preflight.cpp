@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -119,7 +120,7 @@ std::optional<QString> ConfiguredBackupFolder()
     return trimmed;
 }
 
-QString BackupFolderProblem(const QString &folder)
+QString BackupFolderProblem(const QString &folder, bool serverWrites)
 {
     const QFileInfo info(folder);
     if (!info.exists())
@@ -128,6 +129,9 @@ QString BackupFolderProblem(const QString &folder)
         return QStringLiteral("%1 není složka, zálohu do ní nelze uložit.").arg(folder);
     if (!info.isWritable())
         return QStringLiteral("Do složky pro zálohu %1 nelze zapisovat.").arg(folder);
+    struct stat status;
+    if (serverWrites && ::stat(QFile::encodeName(folder).constData(), &status) == 0)
+        return RedirectionProblem(folder, status.st_mode);
     return {};
 }
 
@@ -271,11 +275,12 @@ bool Preflight::backupMade(const QString &folder)
     const bool here = TDatabaseBackup::WrittenHere(o.Database1);
     const QString name = BackupFileName(o.Database1.AliasName(), m_driver.now());
     const QString file = FileInFolder(folder, name, here);
-    QString reason = here ? BackupFolderProblem(folder) : QString();
+    const bool ownProcess = TDatabaseBackup::WrittenByThisProcess(o.Database1);
+    QString reason = here ? BackupFolderProblem(folder, !ownProcess) : QString();
     // Made on this machine, it is written in a place of its own first.
     BackupPlace place;
     if (reason.isEmpty() && here)
-        place.prepare(folder, name, TDatabaseBackup::WrittenByThisProcess(o.Database1), &reason);
+        place.prepare(folder, name, ownProcess, &reason);
     if (reason.isEmpty()) {
         try {
             TDatabaseBackup backup;

@@ -23,7 +23,9 @@ struct PreflightOptions {
 // missing or empty.
 std::optional<QString> ConfiguredBackupFolder();
 // Why a backup cannot go into folder (Czech), or an empty text when it can.
-QString BackupFolderProblem(const QString &folder);
+// serverWrites: a server process on this machine writes it, which a folder
+// anybody may write to could redirect.
+QString BackupFolderProblem(const QString &folder, bool serverWrites);
 // The backup file's name: "<alias>-<yyyymmdd-hhmmss>.fbk", with separators
 // and control characters of the alias made "_".
 QString BackupFileName(const QString &alias, const QDateTime &localTime);

@@ -77,7 +77,8 @@ int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOp
     // A folder that cannot take the backup stops the run before anything,
     // validation's probe included, has touched the database.
     if (options.backupFolder && TDatabaseBackup::WrittenHere(form.Database1)) {
-        const QString problem = BackupFolderProblem(*options.backupFolder);
+        const QString problem = BackupFolderProblem(
+            *options.backupFolder, !TDatabaseBackup::WrittenByThisProcess(form.Database1));
         if (!problem.isEmpty()) {
             WriteToStandardError(problem +
                                  QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo."));

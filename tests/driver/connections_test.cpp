@@ -194,6 +194,7 @@ TEST_F(OtherConnections, TheServersBackupTakesNoFolderWhereItCouldBeRedirected)
         const QString folder = site.filePath(QString::fromLatin1(c.title).replace(u' ', u'-'));
         ASSERT_TRUE(QDir().mkpath(folder));
         ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        const qsizetype entriesBefore = log().size();
         const Outcome outcome = run({QStringLiteral("--backup=") + folder});
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errorOutput.toStdString();
@@ -206,7 +207,8 @@ TEST_F(OtherConnections, TheServersBackupTakesNoFolderWhereItCouldBeRedirected)
             EXPECT_TRUE(entries.isEmpty()) << entries.join(u' ').toStdString();
             EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("sticky")))
                 << outcome.errorOutput.toStdString();
-            EXPECT_TRUE(log().last().startsWith(QStringLiteral("ZALOHA CHYBA   | ")));
+            // Refused before the run: not a statement was sent.
+            EXPECT_EQ(log().size(), entriesBefore);
         }
     }
 }
