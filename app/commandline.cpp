@@ -1,16 +1,37 @@
 #include "app/commandline.h"
 
 #include "app/sqltext.h"
+#include "platform/controlchars.h"
 
 namespace {
 
 // The hidden fee name field holds at most this many characters.
 constexpr qsizetype kFeeNameMaxLength = 20;
 
+// The ways people ask a program what it is, besides --help and --version:
+// none of them may start the update.
+bool AsksForHelp(const QString &argument)
+{
+    for (const char *form : {"-h", "--help", "-?", "/?", "-help", "/help"}) {
+        if (argument == QLatin1String(form))
+            return true;
+    }
+    return false;
+}
+
+bool AsksForVersion(const QString &argument)
+{
+    for (const char *form : {"--version", "-V", "-v", "-version"}) {
+        if (argument == QLatin1String(form))
+            return true;
+    }
+    return false;
+}
+
 bool IsOption(const QString &argument)
 {
     return (argument.startsWith(QLatin1String("--")) && argument.size() > 2) ||
-           argument == QLatin1String("-h");
+           AsksForHelp(argument) || AsksForVersion(argument);
 }
 
 } // namespace
@@ -18,10 +39,14 @@ bool IsOption(const QString &argument)
 CommandLine CommandLine::parse(const QStringList &arguments)
 {
     CommandLine line;
-    if (arguments.size() < 2 || arguments.at(1).isEmpty())
+    if (arguments.size() < 2)
         return line;
     qsizetype index = 1;
-    if (!IsOption(arguments.at(1))) {
+    if (arguments.at(1).isEmpty()) {
+        // An empty first argument (an empty variable in a job) still leaves
+        // the options after it their meaning.
+        index = 2;
+    } else if (!IsOption(arguments.at(1))) {
         // The first argument selects unattended mode whatever it says.
         line.m_mode = Mode::Unattended;
         if (arguments.at(1) == QLatin1String("--"))
@@ -41,7 +66,8 @@ CommandLine CommandLine::parse(const QStringList &arguments)
 void CommandLine::fail(const QString &message)
 {
     m_mode = Mode::Error;
-    m_error = message;
+    // The message quotes what was given.
+    m_error = ReplaceControlCharacters(message);
 }
 
 // False when parsing ends here: help, version or an error.
@@ -53,19 +79,19 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
     const std::optional<QString> inlineValue =
         equals < 0 ? std::nullopt : std::optional<QString>(argument.mid(equals + 1));
 
-    const bool takesNoValue =
-        option == QLatin1String("--help") || option == QLatin1String("-h") ||
-        option == QLatin1String("--version") || option == QLatin1String("--preview") ||
-        option == QLatin1String("--exclusive") || option == QLatin1String("--service-mode");
+    const bool takesNoValue = AsksForHelp(option) || AsksForVersion(option) ||
+                              option == QLatin1String("--preview") ||
+                              option == QLatin1String("--exclusive") ||
+                              option == QLatin1String("--service-mode");
     if (takesNoValue && inlineValue) {
         fail(QStringLiteral("volba %1 nepřijímá hodnotu").arg(option));
         return false;
     }
-    if (option == QLatin1String("--help") || option == QLatin1String("-h")) {
+    if (AsksForHelp(option)) {
         m_mode = Mode::Help;
         return false;
     }
-    if (option == QLatin1String("--version")) {
+    if (AsksForVersion(option)) {
         m_mode = Mode::Version;
         return false;
     }
@@ -82,12 +108,14 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
             fail(QStringLiteral("volba --backup= vyžaduje složku (nebo --backup bez hodnoty)"));
             return false;
         }
+        if (inlineValue && !acceptedText(option, *inlineValue))
+            return false;
         backupFolder = inlineValue.value_or(QString());
     } else if (option == QLatin1String("--service")) {
         if (!takeValue(option, arguments, index, inlineValue, &service))
             return false;
-        if (!IsWholeNumberText(*service)) {
-            fail(QStringLiteral("volba --service: \"%1\" není celé číslo").arg(*service));
+        if (!IsPositiveWholeNumberText(*service)) {
+            fail(QStringLiteral("volba --service: \"%1\" není kladné celé číslo").arg(*service));
             return false;
         }
     } else if (option == QLatin1String("--name")) {
@@ -123,8 +151,21 @@ bool CommandLine::takeValue(const QString &option, const QStringList &arguments,
         fail(QStringLiteral("volba %1 vyžaduje hodnotu").arg(option));
         return false;
     }
+    if (!acceptedText(option, *value))
+        return false;
     *target = value;
     return true;
+}
+
+// A line break in a value would forge a log entry; no value needs one.
+bool CommandLine::acceptedText(const QString &option, const QString &value)
+{
+    if (!HasControlCharacters(value))
+        return true;
+    fail(QStringLiteral("volba %1: hodnota obsahuje řídicí znaky (konec řádku, tabulátor, "
+                        "escape a podobně)")
+             .arg(option));
+    return false;
 }
 
 QString VersionText()

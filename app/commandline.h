@@ -8,9 +8,12 @@
 
 // The program's command line. A non-empty first argument that is not one of
 // the options below selects unattended mode whatever it says ("auto", "/A",
-// "-x"); an empty one selects the window. Options may follow that first
-// argument or stand alone; every option but --help and --version selects
-// unattended mode as well. Arguments that are neither are ignored.
+// "-x"); an empty one, or none, selects the window. Options may stand anywhere,
+// after an empty first argument too; every option but help and version
+// selects unattended mode as well. Help is also asked for with -?, /?, -help
+// and /help, the version with -V, -v and -version. Arguments that are neither
+// are ignored. Option values with control characters are refused, and so is a
+// fee service number that is not a positive whole number.
 class CommandLine {
 public:
     enum class Mode {
@@ -45,6 +48,7 @@ private:
     bool takeOption(const QStringList &arguments, qsizetype *index);
     bool takeValue(const QString &option, const QStringList &arguments, qsizetype *index,
                    const std::optional<QString> &inlineValue, std::optional<QString> *target);
+    bool acceptedText(const QString &option, const QString &value);
     void fail(const QString &message);
 
     Mode m_mode = Mode::Window;

@@ -20,6 +20,13 @@ QString dizFileProblem(const QString &path, const Profile &diz)
 {
     switch (diz.status) {
     case BoundedFile::Status::Read:
+        // A misspelt section or another program's file: its defaults would
+        // pick a database nobody chose.
+        if (diz.hasContent && !diz.section(QStringLiteral("Params")))
+            return QStringLiteral("Soubor %1 nemá oddíl [Params], nastavení připojení z něj "
+                                  "nelze přečíst.")
+                .arg(path);
+        return {};
     case BoundedFile::Status::Missing:
         return {};
     case BoundedFile::Status::NotRegular:

@@ -56,11 +56,15 @@ void ConnectionSetup::ReadConfiguration()
     if (m_database.AliasName() != QLatin1String("KVT")) {
         // Line feed before carriage return, as the hotel's own tools write it.
         const QString lineEnd = QStringLiteral("\n\r");
+        // The box may end up on standard error, in cron's mail or a job log:
+        // it says whether a password is set, never which.
+        const bool passwordSet = !m_database.Params().Values(QStringLiteral("PASSWORD")).isEmpty();
         m_ui.showPlainMessage(QStringLiteral("AliasName = ") + m_database.AliasName() + lineEnd +
                               QStringLiteral("User name = ") +
                               m_database.Params().Values(QStringLiteral("USER NAME")) + lineEnd +
                               QStringLiteral("Password = ") +
-                              m_database.Params().Values(QStringLiteral("PASSWORD")));
+                              (passwordSet ? QStringLiteral("(nastaveno)")
+                                           : QStringLiteral("(nenastaveno)")));
     }
     const QStringList problems = ConfigurationProblems(file, diz, m_database.AliasName());
     if (!problems.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include "platform/controlchars.h"
 #include "ui/controls/messagedialogs.h"
 
 #include <QGuiApplication>
@@ -21,7 +22,8 @@ bool IsHeadless()
 namespace {
 void Write(std::FILE *stream, const QString &text, bool lineEnd)
 {
-    QByteArray bytes = text.toUtf8();
+    // Whatever a text carries, the terminal takes no escape sequence from it.
+    QByteArray bytes = ReplaceControlCharactersButLineBreaks(text).toUtf8();
     if (lineEnd)
         bytes += '\n';
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
@@ -41,9 +43,5 @@ void WriteToStandardOutput(const QString &text, bool lineEnd)
 
 QString WithoutControlCharacters(QString text)
 {
-    for (QChar &c : text) {
-        if (c.category() == QChar::Other_Control)
-            c = u'?';
-    }
-    return text;
+    return ReplaceControlCharacters(text);
 }

@@ -20,6 +20,7 @@ void WriteToStandardError(const QString &text);
 // lineEnd is false.
 void WriteToStandardOutput(const QString &text, bool lineEnd = true);
 
-// The text with every control character made "?": for a path or name taken
-// from a file or the environment before it reaches a terminal or a dialog.
+// The text with every control character (and every byte of a file name that
+// was not UTF-8) made U+FFFD: for a path or name taken from a file or the
+// environment before it reaches a terminal or a dialog.
 QString WithoutControlCharacters(QString text);

@@ -5,6 +5,7 @@
 #include "app/operator.h"
 #include "app/sqltext.h"
 #include "app/statement_runner.h"
+#include "platform/cp1250.h"
 
 using Input = UpdateOperator::Input;
 
@@ -20,25 +21,26 @@ bool InputValidation::ValidateInputs()
     bool nameValid = false;
     bool priceValid = false;
 
-    // Anything but a whole number would be pasted into SQL text, so such a
-    // text never reaches the database.
+    // Anything but a positive whole number would be pasted into SQL text, so
+    // such a text never reaches the database.
     const QString number = m_ui.inputText(Input::FeeServiceNumber);
-    if (IsWholeNumberText(number)) {
+    if (IsPositiveWholeNumberText(number)) {
         numberValid =
             m_runner.SelectValue(
                 QStringLiteral("select count(*) Pocet from CisSluz where CisloSluzby = ") +
                 number) == QLatin1String("1");
     }
 
+    // A character the database's code page lacks would be stored as "?".
     const QString name = o.EditName;
-    nameValid = m_runner.ExecStatement(QStringLiteral("insert into TMP_1(ID, STR2) values "
+    nameValid = fitsCp1250(name) &&
+                m_runner.ExecStatement(QStringLiteral("insert into TMP_1(ID, STR2) values "
                                                       "(GEN_ID(TMP_TRANS_GEN,1), ") +
                                        SqlQuoted(name) + u')') &&
                 !TrimControl(name).isEmpty();
 
     const QString price = m_ui.inputText(Input::FeePrice);
-    const std::optional<std::int64_t> rounded = RoundedPrice(price);
-    priceValid = rounded && *rounded >= 0 && *rounded <= 50;
+    priceValid = IsPriceInRange(price);
     // A message box may wait for the operator next.
     o.Database1.EndTransactions();
 
@@ -69,7 +71,7 @@ QString InputValidation::feeServiceNumberTyped() const
     // The fields stay editable during a run and every statement reads them
     // anew; a text that stopped being a whole number must not reach the SQL.
     const QString typed = m_ui.inputText(Input::FeeServiceNumber);
-    return IsWholeNumberText(typed) ? typed : m_validNumberText;
+    return IsPositiveWholeNumberText(typed) ? typed : m_validNumberText;
 }
 
 QString InputValidation::feeServiceNumberTrimmed() const

@@ -19,7 +19,7 @@ public:
 
     // The fee service number for a statement: the field's text as typed, or
     // the text validated at the start of the run when the field no longer holds
-    // a whole number.
+    // a positive whole number.
     QString feeServiceNumberTyped() const;
     QString feeServiceNumberTrimmed() const;
     // The price as SQL number text, with the same fallback.

@@ -3,6 +3,7 @@
 #include "app/headless.h"
 #include "app/operator.h"
 #include "app/unattended.h"
+#include "platform/controlchars.h"
 
 LockWaitReport::LockWaitReport(UpdateOperator &ui, WriteLog writeLog)
     : m_ui(ui), m_writeLog(std::move(writeLog))
@@ -21,11 +22,12 @@ QString LockWaitReport::HolderText(const LockHolder &holder)
                    ? QStringLiteral("spojení nelze zjistit (transakce %1)").arg(holder.transaction)
                    : QStringLiteral("spojení nelze zjistit");
     }
+    // The holder's client names itself: its texts are anybody's.
     QStringList parts;
-    parts << QStringLiteral("uživatel %1").arg(holder.user);
+    parts << QStringLiteral("uživatel %1").arg(ReplaceControlCharacters(holder.user));
     if (!holder.address.isEmpty())
-        parts << QStringLiteral("adresa %1").arg(holder.address);
-    QString process = holder.process;
+        parts << QStringLiteral("adresa %1").arg(ReplaceControlCharacters(holder.address));
+    QString process = ReplaceControlCharacters(holder.process);
     if (holder.pid > 0)
         process = (process + QStringLiteral(" (PID %1)").arg(holder.pid)).trimmed();
     if (!process.isEmpty())

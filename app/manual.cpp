@@ -14,13 +14,15 @@ constexpr int kUsageTextColumn = 25;
 
 const QList<OptionDoc> kOptions = {
     {"-h", "--help", Value::None, {"", ""}, Completion::Nothing,
-     {"vypíše tuto nápovědu a skončí", "prints this help and exits"}},
-    {nullptr, "--version", Value::None, {"", ""}, Completion::Nothing,
-     {"vypíše název a verzi programu a skončí", "prints the program's name and version and exits"}},
+     {"vypíše tuto nápovědu a skončí (také -?, /?, -help a /help)",
+      "prints this help and exits (also -?, /?, -help and /help)"}},
+    {"-V", "--version", Value::None, {"", ""}, Completion::Nothing,
+     {"vypíše název a verzi programu a skončí (také -v a -version)",
+      "prints the program's name and version and exits (also -v and -version)"}},
     {nullptr, "--service", Value::Required, {"N", "N"}, Completion::Nothing,
-     {"číslo služby pro položku Magistrátní poplatek (výchozí 801)",
-      "the number of the fee service \"Magistrátní poplatek\" in the service catalogue "
-      "(default 801)"}},
+     {"číslo služby pro položku Magistrátní poplatek, kladné celé číslo (výchozí 801)",
+      "the number of the fee service \"Magistrátní poplatek\" in the service catalogue, a "
+      "positive whole number (default 801)"}},
     {nullptr, "--name", Value::Required, {"TEXT", "TEXT"}, Completion::Nothing,
      {"název poplatku, nejvýše 20 znaků (výchozí Poplatek z pobytu)",
       "the fee's new name, at most 20 characters (default \"Poplatek z pobytu\")"}},
@@ -47,16 +49,21 @@ const ManualTexts kManual = {
      "%1 auto) provede aktualizaci bez obsluhy.",
      "Without arguments it opens the update window. With any non-empty first argument (for "
      "example %1 auto) it performs the update without an operator."},
-    {"Každá volba kromě --help a --version spouští režim bez obsluhy.",
-     "Every option but --help and --version selects the mode without an operator."},
+    {"Každá volba kromě nápovědy a verze spouští režim bez obsluhy, ať stojí kdekoli, i za "
+     "prázdným prvním parametrem. Hodnota volby nesmí obsahovat řídicí znaky (konec řádku, "
+     "tabulátor, escape).",
+     "Every option but help and version selects the mode without an operator, wherever it "
+     "stands, after an empty first argument too. An option's value must not hold control "
+     "characters (line ends, tabs, escapes)."},
     {"Návratový kód: 0 v pořádku, 1 aktualizace neproběhla (chybné vstupy, jiná připojení, "
-     "nezdařená záloha), 2 některé příkazy selhaly nebo pobyty bez čísla skupiny zůstaly "
-     "nerozděleny, 3 běh ukončila chyba, 64 chybná volba, 129, 130 a 143 běh ukončil signál "
-     "(SIGHUP, SIGINT, SIGTERM).",
+     "nezdařená záloha, okno nelze zobrazit, složka programu nenalezena), 2 některé příkazy "
+     "selhaly nebo pobyty bez čísla skupiny zůstaly nerozděleny, 3 běh ukončila chyba, 64 "
+     "chybná volba, 129, 130 a 143 běh ukončil signál (SIGHUP, SIGINT, SIGTERM).",
      "Exit status: 0 clean, 1 the update did not take place (wrong inputs, other connections, "
-     "a failed backup), 2 some statements failed or stays without a group number were left "
-     "unsplit, 3 an error ended the run, 64 a wrong option, 129, 130 and 143 a signal ended the "
-     "run (SIGHUP, SIGINT, SIGTERM)."},
+     "a failed backup, no window could be shown, the program's folder not found), 2 some "
+     "statements failed or stays without a group number were left unsplit, 3 an error ended "
+     "the run, 64 a wrong option, 129, 130 and 143 a signal ended the run (SIGHUP, SIGINT, "
+     "SIGTERM)."},
     {
         {{"POPIS", "DESCRIPTION"},
          {{"Program hotelového informačního systému Velmora zavádí poplatek z pobytu platný od "

@@ -8,6 +8,7 @@
 #include "db/backup.h"
 #include "db/errors.h"
 #include "platform/appdir.h"
+#include "platform/controlchars.h"
 #include "platform/profile.h"
 #include "platform/regional.h"
 #include "ui/controls/messagedialogs.h"
@@ -143,12 +144,16 @@ QString BackupFileName(const QString &alias, const QDateTime &localTime)
 
 QString DescribeAttachment(const TAttachmentInfo &a)
 {
+    // The client names itself: its texts are anybody's.
+    const QString user = ReplaceControlCharacters(a.user);
+    const QString address = ReplaceControlCharacters(a.remoteAddress);
     QStringList parts;
-    parts << QStringLiteral("uživatel %1").arg(a.user.isEmpty() ? QStringLiteral("?") : a.user);
-    parts << (a.remoteAddress.isEmpty() ? QStringLiteral("na serveru")
-                                        : QStringLiteral("z adresy %1").arg(a.remoteAddress));
+    parts << QStringLiteral("uživatel %1").arg(user.isEmpty() ? QStringLiteral("?") : user);
+    parts << (address.isEmpty() ? QStringLiteral("na serveru")
+                                : QStringLiteral("z adresy %1").arg(address));
     if (!a.remoteProcess.isEmpty()) {
-        QString program = QStringLiteral("program %1").arg(a.remoteProcess);
+        QString program =
+            QStringLiteral("program %1").arg(ReplaceControlCharacters(a.remoteProcess));
         if (a.remotePid > 0)
             program += QStringLiteral(" (PID %1)").arg(a.remotePid);
         parts << program;

@@ -8,6 +8,7 @@
 #include "app/update_driver.h"
 #include "db/attachments.h"
 #include "db/errors.h"
+#include "platform/cp1250.h"
 
 using Input = UpdateOperator::Input;
 
@@ -30,7 +31,7 @@ QString FirstValue(TDatabase &database, const QString &query)
 void CheckInputs(PreviewReport &r, D08MainObjects &o, const UpdateOperator &inputs)
 {
     const QString number = inputs.inputText(Input::FeeServiceNumber);
-    if (IsWholeNumberText(number)) {
+    if (IsPositiveWholeNumberText(number)) {
         r.numberValid = FirstValue(o.Database1, QStringLiteral("select count(*) Pocet from "
                                                                "CisSluz where CisloSluzby = ") +
                                                     number) == QLatin1String("1");
@@ -40,9 +41,9 @@ void CheckInputs(PreviewReport &r, D08MainObjects &o, const UpdateOperator &inpu
                                  QStringLiteral("select Cena from CisSluz where CisloSluzby = ") +
                                      TrimControl(number));
     }
-    r.nameValid = !TrimControl(o.EditName).isEmpty() && o.EditName.size() <= 20;
-    const std::optional<std::int64_t> rounded = RoundedPrice(inputs.inputText(Input::FeePrice));
-    r.priceValid = rounded && *rounded >= 0 && *rounded <= 50;
+    r.nameValid =
+        !TrimControl(o.EditName).isEmpty() && o.EditName.size() <= 20 && fitsCp1250(o.EditName);
+    r.priceValid = IsPriceInRange(inputs.inputText(Input::FeePrice));
 }
 
 } // namespace

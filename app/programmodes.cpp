@@ -80,8 +80,10 @@ int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOp
         const QString problem = BackupFolderProblem(
             *options.backupFolder, !TDatabaseBackup::WrittenByThisProcess(form.Database1));
         if (!problem.isEmpty()) {
-            WriteToStandardError(problem +
-                                 QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo."));
+            const QString text =
+                problem + QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo.");
+            WriteToStandardError(text);
+            form.driver().WriteLog(QStringLiteral("ZALOHA SLOZKA  | ") + text);
             return 1;
         }
     }

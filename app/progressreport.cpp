@@ -2,6 +2,7 @@
 
 #include "app/runcounts.h"
 #include "db/errors.h"
+#include "platform/controlchars.h"
 
 #include <QLocale>
 #include <unistd.h>
@@ -143,7 +144,8 @@ void ProgressReport::finish()
                        "čas: %4 s, log: %5\n")
             .arg(SucceededText(m_done[0], m_notDone[0]), SucceededText(m_done[1], m_notDone[1]))
             .arg(m_driver.failedStatements())
-            .arg(QString::number(seconds, 'f', 1), m_driver.logFilePath());
+            .arg(QString::number(seconds, 'f', 1),
+                 ReplaceControlCharacters(m_driver.logFilePath()));
     const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_summary);
     std::fflush(m_summary);

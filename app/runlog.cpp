@@ -1,7 +1,9 @@
 #include "app/runlog.h"
 
 #include "platform/appdir.h"
+#include "platform/controlchars.h"
 #include "platform/cp1250.h"
+#include "platform/filenames.h"
 #include "platform/profile.h"
 #include "platform/regional.h"
 
@@ -60,11 +62,11 @@ bool writeAll(int fd, const QByteArray &bytes)
 }
 
 // Without following a link and without waiting for a FIFO's reader; only a
-// regular file is kept open.
+// regular file with no other name is kept open.
 int openForAppend(const QString &path, QString *whyNot)
 {
     const int fd = ::open(
-        QFile::encodeName(path).constData(),
+        FileNameBytes(path).constData(),
         O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) {
         failWith(whyNot, reasonOf(errno));
@@ -74,6 +76,12 @@ int openForAppend(const QString &path, QString *whyNot)
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         failWith(whyNot, reasonOf(ENXIO));
+        return -1;
+    }
+    // A second name of the file may be anybody's file elsewhere.
+    if (info.st_nlink > 1) {
+        ::close(fd);
+        failWith(whyNot, QStringLiteral("soubor má další pevný odkaz (jiné jméno)"));
         return -1;
     }
     return fd;
@@ -114,7 +122,8 @@ QString ChooseRunLogFolder(const RunLogSettings &settings, const LogFolderCheck 
 
 bool LogFolderUsable(const QString &folder)
 {
-    const QByteArray name = QFile::encodeName(folder);
+    // The program's folder by its own bytes, whatever their encoding.
+    const QByteArray name = FileNameBytes(folder);
     struct stat info = {};
     if (::stat(name.constData(), &info) != 0) {
         // Only the folder itself is made private; parents get the usual mode.
@@ -127,7 +136,7 @@ bool LogFolderUsable(const QString &folder)
     if (::access(name.constData(), W_OK | X_OK) == 0)
         return true;
     // An administrator may have left a log there that this user may write.
-    const QByteArray log = QFile::encodeName(folder + QLatin1String(RunLogFileName));
+    const QByteArray log = FileNameBytes(folder + QLatin1String(RunLogFileName));
     return ::lstat(log.constData(), &info) == 0 && S_ISREG(info.st_mode) &&
            ::access(log.constData(), W_OK) == 0;
 }
@@ -161,8 +170,12 @@ bool AppendLogEntry(const QString &path, const QDateTime &localTime, const QStri
                     QString *whyNot)
 {
     try {
+        // An entry's own line breaks stay; nothing else in it may steer a
+        // terminal that shows the log.
         const QByteArray entry =
-            toCp1250(QStringLiteral("%1 | %2").arg(LogTimestamp(localTime), message)) + "\r\n";
+            toCp1250(QStringLiteral("%1 | %2").arg(LogTimestamp(localTime),
+                                                   ReplaceControlCharactersButLineBreaks(message))) +
+            "\r\n";
         const int fd = openForAppend(path, whyNot);
         if (fd < 0)
             return false;

@@ -50,8 +50,9 @@ QString LogTimestamp(const QDateTime &localTime);
 
 // Appends one entry to the regular file at path, creating it when missing; the
 // file is opened and closed for this one entry so others can read it during a
-// run. A symbolic link, FIFO, device or folder in its place is never written
-// to, and opening never blocks. False when anything failed, with the reason in
+// run. A symbolic link, FIFO, device or folder in its place, and a file that
+// has another name (a hard link), are never written to, and opening never
+// blocks. False when anything failed, with the reason in
 // Czech in whyNot when given; never throws.
 bool AppendLogEntry(const QString &path, const QDateTime &localTime, const QString &message,
                     QString *whyNot = nullptr);

@@ -16,27 +16,22 @@ QString TrimControl(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-bool IsWholeNumberText(const QString &text)
+bool IsPositiveWholeNumberText(const QString &text)
 {
     const QString t = TrimControl(text);
-    qsizetype i = 0;
-    const bool negative = t.startsWith(u'-');
-    if (negative)
-        ++i;
-    if (i == t.size())
+    if (t.isEmpty())
         return false;
-    // Accumulated as a magnitude; one more is allowed below zero.
-    const std::int64_t limit = negative ? std::int64_t(1) << 31 : (std::int64_t(1) << 31) - 1;
+    const std::int64_t limit = (std::int64_t(1) << 31) - 1;
     std::int64_t value = 0;
-    for (; i < t.size(); ++i) {
-        const char16_t c = t.at(i).unicode();
+    for (const QChar ch : t) {
+        const char16_t c = ch.unicode();
         if (c < u'0' || c > u'9')
             return false;
         value = value * 10 + (c - u'0');
         if (value > limit)
             return false;
     }
-    return true;
+    return value > 0;
 }
 
 QString SqlQuoted(const QString &text)
@@ -56,6 +51,13 @@ std::optional<std::int64_t> RoundedPrice(const QString &text)
     if (rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0)
         return std::nullopt;
     return std::int64_t(rounded);
+}
+
+bool IsPriceInRange(const QString &text)
+{
+    const std::optional<double> value = regional::parseNumber(text);
+    const std::optional<std::int64_t> rounded = RoundedPrice(text);
+    return value && rounded && *value >= 0 && *rounded <= 50;
 }
 
 QString SqlNumberText(const QString &priceText)

@@ -10,10 +10,11 @@
 // and control characters).
 QString TrimControl(const QString &text);
 
-// True when the text, trimmed as above, is a whole number that fits a 32-bit
-// INTEGER: an optional minus sign and ASCII digits, nothing else. Only such a
-// text may be pasted into a statement as the fee service number.
-bool IsWholeNumberText(const QString &text);
+// True when the text, trimmed as above, is a positive whole number that fits a
+// 32-bit INTEGER: ASCII digits, nothing else, not all zeros. Only such a text
+// may be pasted into a statement as the fee service number: a minus sign
+// would turn the template row's negated number into an SQL comment.
+bool IsPositiveWholeNumberText(const QString &text);
 
 // The text as an SQL string literal in double quotes, any double quote inside
 // doubled.
@@ -23,6 +24,11 @@ QString SqlQuoted(const QString &text);
 // rounded to the nearest whole number, halves to the even neighbour; nothing
 // when the text is not a number or the result leaves the 64-bit range.
 std::optional<std::int64_t> RoundedPrice(const QString &text);
+
+// True when the price text is a number of at least zero that rounds (as
+// above) to at most 50. A fee below zero is refused even where it rounds to
+// zero: it would be written as it is.
+bool IsPriceInRange(const QString &text);
 
 // The price as SQL number text: the number in the general format with 15
 // significant digits, its decimal separator made ".". Empty when the text is

@@ -8,6 +8,7 @@
 #include "app/signal_watch.h"
 #include "app/unattended.h"
 #include "db/session.h"
+#include "platform/appdir.h"
 #include "platform/fonts.h"
 #include "ui/controls/messagedialogs.h"
 
@@ -31,6 +32,20 @@ int RunVelmora(int argc, char **argv)
     // standard error instead.
     SetHeadlessDialogs(IsHeadless());
 
+    // Without its folder the program would connect with built-in defaults
+    // and lose its log: it stops instead.
+    if (executableDir().isEmpty()) {
+        const QString text = QStringLiteral(
+            "Velmora DA Ruvaruvi 2022: složku programu nelze najít (byla smazána nebo "
+            "přejmenována), nastavení připojení (DIZ.ini) ani protokol nejsou dostupné. "
+            "Aktualizace nebyla spuštěna, nic se nezměnilo.");
+        if (commandLine.mode() == CommandLine::Mode::Unattended)
+            WriteToStandardError(text);
+        else
+            ShowPlainMessage(text);
+        return 1;
+    }
+
     int status = 0;
     {
         SignalWatch signalWatch;
@@ -48,12 +63,14 @@ int RunVelmora(int argc, char **argv)
             if (signalWatch.pending())
                 status = SignalWatch::exitStatus(signalWatch.pending());
         } else if (IsHeadless()) {
-            // A window nobody can see could never be closed.
+            // A window nobody can see could never be closed; the update did
+            // not happen, which a job must not take for success.
             form.FormShow();
             WriteToStandardError(QStringLiteral(
                 "Velmora DA Ruvaruvi 2022: není k dispozici obrazovka, okno nelze zobrazit. "
                 "Aktualizaci bez obsluhy spustíte s libovolným parametrem, např. velmora-da "
                 "auto."));
+            status = 1;
         } else if (signalWatch.pending()) {
             // Asked to end while the alias diagnostic was shown.
             status = SignalWatch::exitStatus(signalWatch.pending());

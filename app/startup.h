@@ -5,6 +5,8 @@
 // DIZ.ini), then either runs unattended and ends with its exit status (0
 // clean, 1 validation, connection, other connections or the backup stopped
 // it, 2 failed statements, 3 the run was ended by an error, 64 a refused
-// command line), or enters the event loop. SIGINT, SIGTERM and SIGHUP end it
-// after the statement in flight, with 130, 143 and 129.
+// command line), or enters the event loop (1 without a display, where no
+// window can be shown). Without its own folder it stops at once with 1.
+// SIGINT, SIGTERM and SIGHUP end it after the statement in flight, with 130,
+// 143 and 129.
 int RunVelmora(int argc, char **argv);

@@ -1,6 +1,7 @@
 #include "db/errors.h"
 
 #include "db/session.h"
+#include "platform/controlchars.h"
 #include "platform/cp1250.h"
 
 #include <stdexcept>
@@ -69,7 +70,9 @@ EDBEngineError::EDBEngineError(engine::Status status) : EDatabaseError(QString()
         engine::errorEntry(i, &entry);
         if (entry.status == 0 || entry.status == engine::status::InitEntryMissing)
             break;
-        const QString text = fromCp1250(entry.text).trimmed();
+        // The server's text may carry data of anybody's making: a line break
+        // in it would forge a log entry.
+        const QString text = ReplaceControlCharacters(fromCp1250(entry.text).trimmed());
         m_errors.emplace_back(entry.status, entry.nativeCode, text);
         if (entry.nativeCode == 0 && !hide && !startFailed)
             addLine(lines, engineText(entry.status));

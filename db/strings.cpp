@@ -1,6 +1,7 @@
 #include "db/strings.h"
 
 #include "db/errors.h"
+#include "platform/linebreaks.h"
 
 void TStringList::changing()
 {
@@ -35,20 +36,7 @@ QString TStringList::Text() const
 
 void TStringList::setText(const QString &text)
 {
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' || c == u'\n') {
-            lines.append(text.mid(start, i - start));
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    Assign(lines);
+    Assign(SplitLines(text));
 }
 
 void TStringList::Assign(const QStringList &lines)

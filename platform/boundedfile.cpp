@@ -1,6 +1,7 @@
 #include "platform/boundedfile.h"
 
-#include <QFile>
+#include "platform/filenames.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -50,7 +51,7 @@ bool isAbsent(const QString &path, int error)
 {
     struct stat info = {};
     return (error == ENOENT || error == ENOTDIR) &&
-           ::lstat(QFile::encodeName(path).constData(), &info) != 0;
+           ::lstat(FileNameBytes(path).constData(), &info) != 0;
 }
 
 } // namespace
@@ -61,7 +62,7 @@ BoundedFile readBoundedFile(const QString &path, qint64 limit)
         return failed(BoundedFile::Status::Missing);
     // Non-blocking, so that a FIFO's open returns at once; fstat refuses it.
     const Descriptor file{
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+        ::open(FileNameBytes(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (file.fd < 0) {
         const int error = errno;
         return failed(isAbsent(path, error) ? BoundedFile::Status::Missing

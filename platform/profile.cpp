@@ -1,13 +1,29 @@
 #include "platform/profile.h"
 
 #include "platform/cp1250.h"
+#include "platform/linebreaks.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace {
 
-QString decodeFile(const QByteArray &bytes)
+QString decodeUtf16(QByteArray bytes, QStringDecoder::Encoding encoding)
 {
+    // An odd last byte is half a character.
+    if (bytes.size() % 2 != 0)
+        bytes.chop(1);
+    QStringDecoder decoder(encoding, QStringDecoder::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+QString decodeBytes(const QByteArray &bytes)
+{
+    // Windows' own editors save "Unicode" as UTF-16 with its byte order mark.
+    if (bytes.startsWith("\xFF\xFE"))
+        return decodeUtf16(bytes.mid(2), QStringDecoder::Utf16LE);
+    if (bytes.startsWith("\xFE\xFF"))
+        return decodeUtf16(bytes.mid(2), QStringDecoder::Utf16BE);
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.mid(3));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -15,6 +31,15 @@ QString decodeFile(const QByteArray &bytes)
     if (!utf8.hasError())
         return text;
     return fromCp1250(bytes);
+}
+
+QString decodeFile(const QByteArray &bytes)
+{
+    QString text = decodeBytes(bytes);
+    // The terminator some tools write after the text is no line of its own.
+    while (text.endsWith(QChar(u'\0')))
+        text.chop(1);
+    return text;
 }
 
 bool isBlank(QChar c)
@@ -45,17 +70,19 @@ QString unquote(const QString &value)
 
 } // namespace
 
-QList<ProfileSection> parseProfile(const QByteArray &bytes)
+QList<ProfileSection> parseProfile(const QByteArray &bytes, bool *hasContent)
 {
     QList<ProfileSection> sections;
     const QString text = decodeFile(bytes);
     ProfileSection *current = nullptr;
-    for (QStringView raw : QStringView(text).tokenize(u'\n')) {
-        if (raw.endsWith(u'\r'))
-            raw.chop(1);
+    if (hasContent)
+        *hasContent = false;
+    for (const QString &raw : SplitLines(text)) {
         const QString line = trimBlanks(raw);
         if (line.isEmpty() || line.startsWith(u';'))
             continue;
+        if (hasContent)
+            *hasContent = true;
         if (line.startsWith(u'[')) {
             qsizetype close = line.indexOf(u']');
             if (close < 0)
@@ -66,11 +93,10 @@ QList<ProfileSection> parseProfile(const QByteArray &bytes)
         }
         if (!current)
             continue;
+        // A line without "=" names no key: looking it up gives the default.
         const qsizetype eq = line.indexOf(u'=');
-        if (eq < 0) {
-            current->lines.append({line, QString()});
+        if (eq < 0)
             continue;
-        }
         current->lines.append(
             {trimBlanks(QStringView(line).left(eq)),
              unquote(trimBlanks(QStringView(line).mid(eq + 1))).left(ProfileValueMaxLength)});
@@ -85,7 +111,7 @@ Profile readProfile(const QString &fileName)
     profile.status = file.status;
     profile.error = file.error;
     if (file.status == BoundedFile::Status::Read)
-        profile.sections = parseProfile(file.bytes);
+        profile.sections = parseProfile(file.bytes, &profile.hasContent);
     return profile;
 }
 
@@ -107,7 +133,11 @@ QString Profile::value(const QString &sectionName, const QString &key,
                 return line.second;
         }
     }
-    return defaultValue.left(ProfileValueMaxLength);
+    // The platform's reader hands a default back without its trailing blanks.
+    qsizetype end = defaultValue.size();
+    while (end > 0 && defaultValue.at(end - 1) == u' ')
+        --end;
+    return defaultValue.left(std::min<qsizetype>(end, ProfileValueMaxLength));
 }
 
 QString GetPrivateProfileString(const QString &section, const QString &key,

@@ -3,6 +3,7 @@
 #include "db/engine/client_library.h"
 #include "db/engine/configuration.h"
 #include "db/engine/error_stack.h"
+#include "platform/filenames.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,7 +91,7 @@ ServiceTarget serviceTarget(const QByteArray &serverName, const QString &configF
     if (QDir::isAbsolutePath(path))
         return {"service_mgr", name};
     const QString base = configFolder.isEmpty() ? QDir::currentPath() + u'/' : configFolder;
-    return {"service_mgr", QFile::encodeName(QDir::cleanPath(base + path))};
+    return {"service_mgr", FileNameBytes(QDir::cleanPath(base + path))};
 }
 
 Status startBackup(SessionHandle session, const QByteArray &alias, const QByteArray &user,

@@ -2,6 +2,7 @@
 #include "db/engine/error_stack.h"
 #include "db/engine/utf8_ctype.h"
 #include "platform/cp1250.h"
+#include "platform/filenames.h"
 
 #include <QDir>
 
@@ -20,7 +21,8 @@ QByteArray connectionString(const QByteArray &serverName)
         return name.toUtf8();
     config::Configuration c = config::read();
     const QString base = c.folder.isEmpty() ? QDir::currentPath() + u'/' : c.folder;
-    return QDir::cleanPath(base + name).toUtf8();
+    // The folder's own bytes, as the file system names it.
+    return FileNameBytes(QDir::cleanPath(base + name));
 }
 
 bool appendDpb(QByteArray &dpb, char item, const QByteArray &value)

@@ -1,5 +1,6 @@
 #include "db/engine/engine_internal.h"
 #include "db/engine/error_stack.h"
+#include "platform/filenames.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +26,7 @@ Status initialize(const Environment *environment)
     QByteArray library = c.clientLibrary;
     if (library.contains('/') && !QDir::isAbsolutePath(QFile::decodeName(library)) &&
         !c.folder.isEmpty())
-        library = QFile::encodeName(QDir::cleanPath(c.folder + QFile::decodeName(library)));
+        library = FileNameBytes(QDir::cleanPath(c.folder + QFile::decodeName(library)));
     Status st = client::load(library);
     if (st != status::Ok)
         return st;

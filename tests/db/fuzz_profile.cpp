@@ -32,10 +32,11 @@ void checkParse(const QList<ProfileSection> &sections)
     for (const ProfileSection &section : sections) {
         require(section.name.isEmpty() ||
                 (!isBlank(section.name.front()) && !isBlank(section.name.back())));
-        require(!section.name.contains(u'\n'));
+        require(!section.name.contains(u'\n') && !section.name.contains(u'\r'));
         for (const auto &line : section.lines) {
             require(line.second.size() <= ProfileValueMaxLength);
             require(!line.first.contains(u'\n') && !line.second.contains(u'\n'));
+            require(!line.first.contains(u'\r') && !line.second.contains(u'\r'));
         }
     }
 }

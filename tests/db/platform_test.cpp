@@ -1,11 +1,13 @@
 #include "platform/appdir.h"
 #include "platform/clocale.h"
 #include "platform/cp1250.h"
+#include "platform/filenames.h"
 #include "platform/profile.h"
 #include "platform/regional.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -69,6 +71,106 @@ TEST(Profile, ReadsValuesAsTheConfigurationReadExpectsThem)
                                       QStringLiteral("KVT"),
                                       dir.filePath(QStringLiteral("no.ini"))),
               QStringLiteral("KVT"));
+}
+
+namespace {
+
+QByteArray Utf16(const QString &text, bool littleEndian)
+{
+    QStringEncoder encoder(littleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+    return QByteArray(littleEndian ? "\xFF\xFE" : "\xFE\xFF") + QByteArray(encoder.encode(text));
+}
+
+} // namespace
+
+TEST(Profile, ReadsTheFormsTheHotelsEditorsSave)
+{
+    const QString crlf = QStringLiteral("[Params]\r\nAlias=KVT2\r\nUser=Šárka\r\n");
+    const QString crOnly = QStringLiteral("[Params]\rAlias=KVT2\rUser=Šárka\r");
+    struct Case {
+        const char *title;
+        QByteArray bytes;
+        const char *alias; // with default KVT
+        const char *user;  // with default SYSDBA
+    };
+    const Case cases[] = {
+        {"UTF-16 LE with its mark", Utf16(crlf, true), "KVT2", "Šárka"},
+        {"UTF-16 LE, CR line ends", Utf16(crOnly, true), "KVT2", "Šárka"},
+        {"UTF-16 BE with its mark", Utf16(crlf, false), "KVT2", "Šárka"},
+        {"UTF-16 LE cut after half a character", Utf16(crlf, true) + 'x', "KVT2", "Šárka"},
+        {"UTF-8, CR line ends", crOnly.toUtf8(), "KVT2", "Šárka"},
+        {"code page 1250, CR line ends", "[Params]\rAlias=KVT2\rUser=\x8A\xE1rka", "KVT2",
+         "Šárka"},
+        {"line ends mixed", "[Params]\rAlias=KVT2\n\r\nUser=Šárka\r\r", "KVT2", "Šárka"},
+        // A bare CR ends a line: the user is no part of the alias.
+        {"CR inside what looks like one line", "[Params]\nAlias=KVT2\rUser=Šárka\n", "KVT2",
+         "Šárka"},
+        // A line without "=" names no key: no empty user.
+        {"a bare key", "[Params]\nAlias=KVT2\nUser\n", "KVT2", "SYSDBA"},
+        {"a bare key, then the key", "[Params]\nUser\nUser=Šárka\n", "KVT", "Šárka"},
+        {"NUL at the end", QByteArray("[Params]\nAlias=KVT2\0", 20), "KVT2", "SYSDBA"},
+        {"NUL after the last line", QByteArray("[Params]\nUser\n\0", 15), "KVT", "SYSDBA"},
+        {"UTF-16 NUL at the end", Utf16(crlf + QChar(u'\0'), true), "KVT2", "Šárka"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        QTemporaryDir dir;
+        const Profile profile = readProfile(writeTemp(dir, c.bytes));
+        ASSERT_EQ(profile.status, BoundedFile::Status::Read);
+        EXPECT_EQ(profile.value(QStringLiteral("Params"), QStringLiteral("Alias"),
+                                QStringLiteral("KVT")),
+                  QString::fromUtf8(c.alias));
+        EXPECT_EQ(profile.value(QStringLiteral("Params"), QStringLiteral("User"),
+                                QStringLiteral("SYSDBA")),
+                  QString::fromUtf8(c.user));
+        EXPECT_TRUE(profile.hasContent);
+        for (const ProfileSection &section : profile.sections) {
+            for (const auto &line : section.lines) {
+                EXPECT_FALSE(line.first.contains(u'\r') || line.second.contains(u'\r') ||
+                             line.second.contains(QChar(u'\0')))
+                    << line.first.toStdString() << "=" << line.second.toStdString();
+            }
+        }
+    }
+}
+
+TEST(Profile, DefaultsLoseTheirTrailingBlanks)
+{
+    QTemporaryDir dir;
+    const QString ini = writeTemp(dir, "[Params]\n");
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("Params"), QStringLiteral("Alias"),
+                                      QStringLiteral("  KVT  "), ini),
+              QStringLiteral("  KVT"));
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("Params"), QStringLiteral("Alias"),
+                                      QStringLiteral("   "), ini),
+              QString());
+    // Without the file the default comes the same way.
+    EXPECT_EQ(GetPrivateProfileString(QStringLiteral("Params"), QStringLiteral("Alias"),
+                                      QStringLiteral("KVT "), dir.filePath(QStringLiteral("no"))),
+              QStringLiteral("KVT"));
+}
+
+TEST(Profile, TellsAFileWithContentFromAnEmptyOne)
+{
+    struct Case {
+        QByteArray bytes;
+        bool content;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"\r\n  \r\n\t\n", false},
+        {"; all of it commented out\n;[Params]\n", false},
+        {QByteArray("\0\0", 2), false},
+        {"\xFF\xFE", false},
+        {"[Param]\nAlias=KVT2\n", true},
+        {"Alias=KVT2\n", true},
+        {"some other program's text", true},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dir;
+        EXPECT_EQ(readProfile(writeTemp(dir, c.bytes)).hasContent, c.content)
+            << c.bytes.toStdString();
+    }
 }
 
 TEST(Profile, CutsLongValuesAndReadsCodePage1250)
@@ -239,4 +341,28 @@ TEST(ExecutableDir, EndsInASeparatorAndCanBeOverridden)
     EXPECT_EQ(executableDir(), QStringLiteral("/tmp/somewhere/"));
     setExecutableDirOverride({});
     EXPECT_EQ(executableDir(), real);
+}
+
+TEST(FileNames, AnyBytesComeBackAsTheyWere)
+{
+    const QByteArray cases[] = {
+        "/srv/velmora",
+        "/srv/Z\xC3\xA1lohy",            // UTF-8
+        "/srv/Z\xE1lohy",                // code page 1250
+        "/srv/\xC3",                     // cut in the middle of a character
+        "/srv/\xED\xB2\x80",             // an encoded surrogate is no UTF-8
+        "/srv/\xC0\xAF",                 // an overlong "/"
+        "/srv/\xF0\x9F\x8F\xA8 hotel",   // outside the basic plane
+        "/srv/\xF4\x90\x80\x80",         // beyond U+10FFFF
+        QByteArray("\xFF\xFE\x80", 3),
+    };
+    for (const QByteArray &bytes : cases) {
+        const QString name = FileNameFromBytes(bytes);
+        EXPECT_EQ(FileNameBytes(name), bytes) << bytes.toHex().toStdString();
+        // Valid UTF-8 reads as the text it is.
+        if (bytes.isValidUtf8()) {
+            EXPECT_EQ(name, QString::fromUtf8(bytes));
+        }
+    }
+    EXPECT_EQ(FileNameFromBytes("Z\xE1lohy").size(), 6);
 }

@@ -25,7 +25,14 @@ TEST(CommandLineParse, ModesOfTheFirstArgumentAndTheOptions)
     const Case cases[] = {
         {{}, Mode::Window},
         {{""}, Mode::Window},
-        {{"", "--preview"}, Mode::Window}, // an empty first argument: the window, rest ignored
+        {{"", "auto"}, Mode::Window}, // an empty first argument: only options count after it
+        {{"", "--"}, Mode::Window},
+        {{"", "--", "--preview"}, Mode::Window},
+        {{"", "--preview"}, Mode::Unattended}, // an empty $MODE in a job
+        {{"", "--backup=/x", "--price=999"}, Mode::Unattended},
+        {{"", "x", "--exclusive"}, Mode::Unattended},
+        {{"", "-?"}, Mode::Help},
+        {{"", "--bogus"}, Mode::Error},
         {{"auto"}, Mode::Unattended},
         {{"/A"}, Mode::Unattended},
         {{"-x"}, Mode::Unattended},
@@ -40,6 +47,21 @@ TEST(CommandLineParse, ModesOfTheFirstArgumentAndTheOptions)
         {{"--price=40"}, Mode::Unattended},
         {{"--help"}, Mode::Help},
         {{"-h"}, Mode::Help},
+        {{"-?"}, Mode::Help}, // the ways people ask a program what it does
+        {{"/?"}, Mode::Help},
+        {{"-help"}, Mode::Help},
+        {{"/help"}, Mode::Help},
+        {{"auto", "/?"}, Mode::Help},
+        {{"-V"}, Mode::Version},
+        {{"-v"}, Mode::Version},
+        {{"-version"}, Mode::Version},
+        {{"auto", "-v"}, Mode::Version},
+        {{"/h"}, Mode::Unattended}, // any other first argument keeps its meaning
+        {{"-v=1"}, Mode::Unattended},
+        {{"-H"}, Mode::Unattended},
+        {{"/v"}, Mode::Unattended},
+        {{"-vv"}, Mode::Unattended},
+        {{"/HELP"}, Mode::Unattended},
         {{"auto", "--help"}, Mode::Help},
         {{"--preview", "-h"}, Mode::Help},
         {{"--version"}, Mode::Version},
@@ -58,6 +80,17 @@ TEST(CommandLineParse, ModesOfTheFirstArgumentAndTheOptions)
         {{"--service=80a"}, Mode::Error},
         {{"--service=801; delete from CISSLUZ"}, Mode::Error},
         {{"--service=1.5"}, Mode::Error},
+        {{"--service=-5"}, Mode::Error}, // only a positive whole number
+        {{"--service", "-801"}, Mode::Error},
+        {{"--service=0"}, Mode::Error},
+        {{"--service=-0"}, Mode::Error},
+        {{"--service= 801"}, Mode::Unattended}, // a leading blank is harmless
+        {{"--service=801\n"}, Mode::Error}, // control characters in any value
+        {{"--name=Poplatek\r\n01.01.22 | KONEC"}, Mode::Error},
+        {{"--name", "a\tb"}, Mode::Error},
+        {{"--price=50\x1b[2J"}, Mode::Error},
+        {{"--backup=/srv\nx"}, Mode::Error},
+        {{"--backup=/srv/zálohy z\u00A0pátku"}, Mode::Unattended}, // no control character
         {{"--name=123456789012345678901"}, Mode::Error}, // 21 characters
     };
     for (const Case &c : cases) {
@@ -102,13 +135,18 @@ TEST(CommandLineParse, ErrorsNameTheOption)
     const Case cases[] = {
         {{"--bogus=1"}, "--bogus"},         {{"--service"}, "--service"},
         {{"--service=x1"}, "x1"},           {{"--name=123456789012345678901"}, "20"},
-        {{"--exclusive=1"}, "--exclusive"},
+        {{"--exclusive=1"}, "--exclusive"}, {{"--service=-5"}, "kladné celé číslo"},
+        {{"--name=a\nb"}, "řídicí znaky"},  {{"--backup=\x1b"}, "--backup"},
     };
     for (const Case &c : cases) {
         const CommandLine line = CommandLine::parse(Args(c.arguments));
         EXPECT_TRUE(line.error().contains(QString::fromUtf8(c.mentions)))
             << line.error().toStdString();
     }
+    // What the message quotes cannot break its line.
+    const CommandLine forged = CommandLine::parse(Args({"--x\n01.01.22 | KONEC"}));
+    EXPECT_EQ(forged.mode(), Mode::Error);
+    EXPECT_FALSE(forged.error().contains(u'\n')) << forged.error().toStdString();
 }
 
 TEST(CommandLineTexts, UsageAndVersion)

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <memory>
@@ -130,6 +131,48 @@ TEST_F(OtherConnections, UnattendedRunReportsThemAndGoesOn)
     EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
 }
 
+TEST_F(OtherConnections, AClientsOwnNameCannotForgeALogLineOrSteerTheTerminal)
+{
+    // The monitoring tables name a client by its executable: a copy of the
+    // command-line client under a name with a line break and escapes.
+    const QString name = QStringLiteral("isql\n01.01.22 12:00:00 | KONEC          | \x1b[2J\x07");
+    const QString client = site.filePath(name);
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/usr/bin/isql-fb"), client));
+    QFile::setPermissions(client, QFile::ReadOwner | QFile::ExeOwner);
+    QProcess hostile;
+    hostile.start(client, {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                           QStringLiteral("-password"), server->password(),
+                           server->serverName(site.databasePath())});
+    ASSERT_TRUE(hostile.waitForStarted());
+    // Connected once the monitoring tables show it.
+    QElapsedTimer waited;
+    waited.start();
+    while (value(QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$REMOTE_PROCESS "
+                                "containing 'isql'")) == QLatin1String("0") &&
+           waited.elapsed() < 30000)
+        QThread::msleep(100);
+
+    const Outcome outcome = run({QStringLiteral("auto")});
+    hostile.closeWriteChannel();
+    hostile.waitForFinished(10000);
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+    const QString shown = QStringLiteral("/isql\uFFFD01.01.22 12:00:00 | KONEC          | "
+                                         "\uFFFD[2J\uFFFD");
+    EXPECT_TRUE(outcome.errorOutput.contains(shown)) << outcome.errorOutput.toStdString();
+    EXPECT_FALSE(outcome.errorOutput.contains(u'\x1b'));
+    EXPECT_FALSE(outcome.errorOutput.contains(u'\x07'));
+    // One KONEC, the run's own, last; the name stays inside its entry's line.
+    const QStringList entries = log();
+    EXPECT_EQ(entries.filter(QRegularExpression(QStringLiteral("^KONEC"))),
+              QStringList{QStringLiteral("KONEC          | ")});
+    EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
+    const QStringList connections = entries.filter(QStringLiteral("PRIPOJENI      | "));
+    ASSERT_EQ(connections.size(), 1);
+    EXPECT_TRUE(connections.first().contains(QStringLiteral("/isql?01.01.22 12:00:00 | KONEC")))
+        << connections.first().toStdString();
+}
+
 // The server counts every record written to the database by any connection
 // while the database stays open; the test's own connection keeps it open.
 // (Purges are left out: a reader cleans up old record versions of earlier
@@ -207,8 +250,11 @@ TEST_F(OtherConnections, TheServersBackupTakesNoFolderWhereItCouldBeRedirected)
             EXPECT_TRUE(entries.isEmpty()) << entries.join(u' ').toStdString();
             EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("sticky")))
                 << outcome.errorOutput.toStdString();
-            // Refused before the run: not a statement was sent.
-            EXPECT_EQ(log().size(), entriesBefore);
+            // Refused before the run: no statement was sent, one entry says why.
+            const QStringList added = log().mid(entriesBefore);
+            ASSERT_EQ(added.size(), 1) << added.join(u'\n').toStdString();
+            EXPECT_TRUE(added.first().startsWith(QStringLiteral("ZALOHA SLOZKA  | ")));
+            EXPECT_TRUE(added.first().contains(QStringLiteral("sticky")));
         }
     }
 }

@@ -53,6 +53,15 @@ TEST_F(Options, HelpAndVersionAnswerWithoutReadingConfigurationOrConnecting)
         {{"-h"}, "Použití: velmora-da"},
         {{"auto", "--service=801", "--help"}, "Použití: velmora-da"},
         {{"--version"}, "Velmora DA Ruvaruvi 2022 1."},
+        // The ways people ask a program what it does run nothing either.
+        {{"-?"}, "Použití: velmora-da"},
+        {{"/?"}, "Použití: velmora-da"},
+        {{"-help"}, "Použití: velmora-da"},
+        {{"/help"}, "Použití: velmora-da"},
+        {{"", "-?"}, "Použití: velmora-da"},
+        {{"-V"}, "Velmora DA Ruvaruvi 2022 1."},
+        {{"-v"}, "Velmora DA Ruvaruvi 2022 1."},
+        {{"-version"}, "Velmora DA Ruvaruvi 2022 1."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -79,6 +88,14 @@ TEST_F(Options, RefusedCommandLinesChangeNothing)
         {"--name=123456789012345678901"},
         {"--preview=yes"},
         {"--backup="},
+        // The template row's number is the negated one: "--5" is a comment.
+        {"auto", "--service=-5"},
+        {"--service", "-801"},
+        {"--service=0"},
+        // A line break in a value would forge log lines.
+        {"auto", "--name=Poplatek\r\n01.01.22 12:00:00 | KONEC          | "},
+        {"--backup=/tmp\nKONEC"},
+        {"--price=50\x1b[2J"},
     };
     for (const QStringList &arguments : cases) {
         SCOPED_TRACE(arguments.join(u' ').toStdString());
@@ -132,6 +149,16 @@ TEST_F(Options, InputsFromTheCommandLineAreValidatedAsTypedInput)
          1,
          "Nesprávně vyplněné pole \"Nastavit cenu na\"",
          "ERROR Cena WRONG VALUE  | "},
+        // Below zero, though it rounds to zero.
+        {{"auto", "--price=-0.4"},
+         1,
+         "Nesprávně vyplněné pole \"Nastavit cenu na\"",
+         "ERROR Cena WRONG VALUE  | "},
+        // Code page 1250 has no Cyrillic: the name would be stored as "?".
+        {{"auto", "--name=Плата z pobytu"},
+         1,
+         "Nesprávně vyplněné pole \"Přejmenovat Magistrátní poplatek na\"",
+         "ERROR NazevSluzby WRONG VALUE  | "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
@@ -295,13 +322,19 @@ TEST_F(Options, BackupThatCannotBeMadeStopsTheRunBeforeAnyChange)
     const QStringList before = content();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
+        QFile::remove(site.logPath());
         const Outcome outcome =
             run({QStringLiteral("auto"), QStringLiteral("--backup=") + c.folder});
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_TRUE(outcome.errorOutput.contains(QString::fromUtf8(c.says)))
             << outcome.errorOutput.toStdString();
-        EXPECT_FALSE(QFile::exists(site.logPath()));
+        // The log tells why no run followed, in one entry of its own.
+        const QStringList entries = log();
+        ASSERT_EQ(entries.size(), 1) << entries.join(u'\n').toStdString();
+        EXPECT_TRUE(entries.first().startsWith(QStringLiteral("ZALOHA SLOZKA  | ")));
+        EXPECT_TRUE(entries.first().contains(c.folder)) << entries.first().toStdString();
+        EXPECT_TRUE(entries.first().contains(QString::fromUtf8(c.says)));
     }
     EXPECT_EQ(content(), before);
 }

@@ -67,6 +67,17 @@ inline QProcessEnvironment ProgramEnvironment(const DemoSite &site, const QByteA
     return env;
 }
 
+// Waits for a started program and takes what it said.
+inline Outcome Finish(QProcess &process)
+{
+    Outcome outcome;
+    outcome.finished = process.waitForFinished(180000);
+    outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.errorOutput = QString::fromUtf8(process.readAllStandardError());
+    outcome.output = QString::fromUtf8(process.readAllStandardOutput());
+    return outcome;
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override
@@ -91,12 +102,7 @@ protected:
             process.start(program, arguments);
         else
             process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
-        Outcome outcome;
-        outcome.finished = process.waitForFinished(180000);
-        outcome.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-        outcome.errorOutput = QString::fromUtf8(process.readAllStandardError());
-        outcome.output = QString::fromUtf8(process.readAllStandardOutput());
-        return outcome;
+        return Finish(process);
     }
 
     QStringList log() const { return site.logEntries(); }

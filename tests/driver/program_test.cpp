@@ -1,6 +1,7 @@
 // The program itself, copied beside a demo database with its DIZ.ini and
 // dbengine.ini, run the way a machine without a display runs it.
 #include "driver_fixture.h"
+#include "platform/cp1250.h"
 #include "program_fixture.h"
 #include "platform/cp1250.h"
 #include "sql/procedures.h"
@@ -14,11 +15,16 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace drivertest;
 
@@ -259,25 +265,43 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
 
 TEST_F(Program, ConfigurationAndTheAliasDiagnostic)
 {
+    // As an editor that saves "Unicode" writes it: UTF-16 LE with its mark.
+    const auto utf16 = [](const QString &text) {
+        QStringEncoder encoder(QStringEncoder::Utf16LE);
+        return QByteArray("\xFF\xFE") + QByteArray(encoder.encode(text));
+    };
     struct Case {
         const char *title;
-        const char *dizIni; // nullptr: no DIZ.ini at all
-        bool fromBuild;     // the DIZ.ini the build puts beside the program
+        std::optional<QByteArray> dizIni; // none: no DIZ.ini at all
+        bool fromBuild;                   // the DIZ.ini the build puts beside the program
         const char *diagnostic;
     };
+    // The password is never shown: the diagnostic says whether one is set.
     const Case cases[] = {
-        {"no DIZ.ini", nullptr, false, nullptr},
-        {"the build's DIZ.ini", nullptr, true, nullptr},
+        {"no DIZ.ini", std::nullopt, false, nullptr},
+        {"the build's DIZ.ini", std::nullopt, true, nullptr},
         {"another alias", "[Params]\nAlias=KVT2\n", false,
-         "AliasName = KVT2\n\rUser name = SYSDBA\n\rPassword = k"},
+         "AliasName = KVT2\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
         {"lower case kvt, empty user", "[Params]\nAlias=kvt\nUser=\nPassword=tajne\n", false,
-         "AliasName = kvt\n\rUser name = \n\rPassword = tajne"},
+         "AliasName = kvt\n\rUser name = \n\rPassword = (nastaveno)"},
+        {"empty password", "[Params]\nAlias=kvt\nPassword=\n", false,
+         "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nenastaveno)"},
+        {"UTF-16, CR line ends", utf16(QStringLiteral("[Params]\rAlias=kvt\rPassword=tajne\r")),
+         false, "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
+        {"UTF-16, CR LF line ends",
+         utf16(QStringLiteral("[Params]\r\nAlias=kvt\r\nUser=SYSDBA\r\nPassword=tajne\r\n")),
+         false, "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
+        {"code page 1250, CR line ends", "[Params]\rAlias=kvt\rPassword=tajne\r", false,
+         "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
+        // A bare key is no key: the user stays the default, not an empty one.
+        {"a bare User line", "[Params]\nAlias=kvt\nUser\n", false,
+         "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
         QFile::remove(site.filePath(QStringLiteral("DIZ.ini")));
         if (c.dizIni)
-            site.writeFile(QStringLiteral("DIZ.ini"), c.dizIni);
+            site.writeFile(QStringLiteral("DIZ.ini"), *c.dizIni);
         if (c.fromBuild) {
             ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAM_DIR "/DIZ.ini"),
                                     site.filePath(QStringLiteral("DIZ.ini"))));
@@ -289,6 +313,12 @@ TEST_F(Program, ConfigurationAndTheAliasDiagnostic)
         if (c.diagnostic) {
             EXPECT_TRUE(outcome.errorOutput.contains(QString::fromUtf8(c.diagnostic)))
                 << outcome.errorOutput.toStdString();
+            EXPECT_FALSE(outcome.errorOutput.contains(QStringLiteral("tajne")));
+            // Neither the built-in password (one character) follows the label.
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("Password = [^(]"))
+                             .match(outcome.errorOutput)
+                             .hasMatch())
+                << outcome.errorOutput.toStdString();
         } else {
             EXPECT_FALSE(outcome.errorOutput.contains(QStringLiteral("AliasName")))
                 << outcome.errorOutput.toStdString();
@@ -297,13 +327,160 @@ TEST_F(Program, ConfigurationAndTheAliasDiagnostic)
     }
 }
 
-TEST_F(Program, EmptyFirstArgumentMeansInteractiveMode)
+TEST_F(Program, AWindowThatCannotBeShownIsAnErrorAndOptionsSelectUnattendedModeAnywhere)
 {
-    const Outcome outcome = run({QString(), QStringLiteral("auto")});
+    struct Case {
+        QStringList arguments;
+        const char *said;     // on standard error
+        const char *logEntry; // the last, or nullptr for no log at all
+    };
+    const Case cases[] = {
+        // The window: no run without an operator's click, and no display here.
+        {{}, "okno nelze zobrazit", nullptr},
+        {{QString(), QStringLiteral("auto")}, "okno nelze zobrazit", nullptr},
+        {{QString(), QStringLiteral("--"), QStringLiteral("--price=999")},
+         "okno nelze zobrazit",
+         nullptr},
+        // An empty $MODE in a job: the options still count.
+        {{QString(), QStringLiteral("--price=999")},
+         "Nesprávně vyplněné pole \"Nastavit cenu na\"",
+         "ERROR Cena WRONG VALUE  | "},
+        {{QString(), QStringLiteral("--backup=/nonexistent/zalohy"), QStringLiteral("--price=999")},
+         "Složka pro zálohu /nonexistent/zalohy neexistuje.",
+         "ZALOHA SLOZKA  | Složka pro zálohu /nonexistent/zalohy neexistuje. Aktualizace nebyla "
+         "spuštěna, nic se nezměnilo."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(u'|').toStdString());
+        QFile::remove(site.logPath());
+        const Outcome outcome = run(c.arguments);
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.errorOutput.contains(QString::fromUtf8(c.said)))
+            << outcome.errorOutput.toStdString();
+        if (c.logEntry) {
+            ASSERT_FALSE(log().isEmpty());
+            EXPECT_EQ(log().last(), QString::fromUtf8(c.logEntry));
+        } else {
+            EXPECT_FALSE(QFile::exists(site.logPath()));
+        }
+    }
+    EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"), "select Cena from CISSLUZ where CisloSluzby = 801"),
+              "21");
+}
+
+namespace {
+
+// Files by their bytes: Qt's own names cannot carry a name that is not UTF-8.
+bool WriteBytes(const QByteArray &path, const QByteArray &content, mode_t mode = 0644)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.constData(), size_t(content.size())) == content.size();
+    return ::close(fd) == 0 && written;
+}
+
+QByteArray ReadBytes(const QByteArray &path)
+{
+    QByteArray content;
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return content;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+        content.append(chunk, n);
+    ::close(fd);
+    return content;
+}
+
+QByteArray FileContent(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Outcome RunAs(const DemoSite &site, const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(ProgramEnvironment(site, "C"));
+    process.setWorkingDirectory(site.dir());
+    process.start(program, arguments);
+    return Finish(process);
+}
+
+} // namespace
+
+TEST_F(Program, AProgramFolderWhoseNameIsNotUtf8IsFoundByItsBytes)
+{
+    // "Zálohy" as code page 1250 writes it, made under another locale.
+    const QByteArray folder = QFile::encodeName(site.dir()) + "Z\xE1lohy 2022";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    // Removed here: the temporary folder's own clean-up cannot name it.
+    const std::unique_ptr<const QByteArray, void (*)(const QByteArray *)> removal(
+        &folder, [](const QByteArray *f) {
+            for (const char *name : {"velmora-da", "DIZ.ini", "dbengine.ini", "KVTMG2022.log"})
+                ::unlink((*f + '/' + name).constData());
+            ::rmdir(f->constData());
+        });
+    ASSERT_TRUE(WriteBytes(folder + "/velmora-da", FileContent(BuiltProgram()), 0755));
+    ASSERT_TRUE(WriteBytes(folder + "/DIZ.ini", "[Params]\nAlias=kvt2\n"));
+    // The engine itself opens no database under such a name here: the
+    // database stays where it is, named by its whole path.
+    site.writeEngineConfig(site.databasePath());
+    ASSERT_TRUE(WriteBytes(folder + "/dbengine.ini", FileContent(site.engineConfigPath())));
+    site.writeEngineConfig(QStringLiteral("missing.fdb")); // beside the link: not to be used
+    const QString start = site.filePath(QStringLiteral("start-velmora"));
+    ASSERT_EQ(::symlink((folder + "/velmora-da").constData(), QFile::encodeName(start)), 0);
+
+    const Outcome outcome = RunAs(site, start, {QStringLiteral("auto")});
     ASSERT_TRUE(outcome.finished);
-    EXPECT_EQ(outcome.exitCode, 0);
-    // No run without an operator's click.
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+    // DIZ.ini beside the program was read ...
+    EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("AliasName = kvt2")))
+        << outcome.errorOutput.toStdString();
+    // ... the log written there ...
+    const QList<QPair<QString, QString>> entries =
+        ParseLog(fromCp1250(ReadBytes(folder + "/KVTMG2022.log")));
+    ASSERT_FALSE(entries.isEmpty());
+    EXPECT_EQ(entries.last().second, QStringLiteral("KONEC          | "));
     EXPECT_FALSE(QFile::exists(site.logPath()));
+    // ... and the database that dbengine.ini there names updated.
+    EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"),
+                      "select count(*) from CISSLUZ where CisloSluzby = 801 and Cena = 50"),
+              "1");
+    // What is shown of the name cannot steer a terminal: the byte becomes U+FFFD.
+    EXPECT_TRUE(outcome.output.contains(QStringLiteral("Z\uFFFDlohy 2022/KVTMG2022.log")))
+        << outcome.output.toStdString();
+}
+
+TEST_F(Program, WithoutItsFolderTheProgramStopsInsteadOfUsingDefaults)
+{
+    // Started from a folder removed before it could look around: beside the
+    // working folder lie a dbengine.ini and a database a default would take.
+    const QString folder = site.filePath(QStringLiteral("odstraneno"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(BuiltProgram(), folder + QStringLiteral("/velmora-da")));
+    const QString script = QStringLiteral("exec 3<\"$1/velmora-da\" && rm -rf \"$1\" && "
+                                          "exec /proc/self/fd/3 \"$2\"");
+    for (const QString &argument : {QStringLiteral("auto"), QString()}) {
+        SCOPED_TRACE(argument.toStdString());
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QFile::remove(folder + QStringLiteral("/velmora-da"));
+        ASSERT_TRUE(QFile::copy(BuiltProgram(), folder + QStringLiteral("/velmora-da")));
+        QFile::setPermissions(folder + QStringLiteral("/velmora-da"),
+                              QFile::ReadOwner | QFile::ExeOwner);
+        const Outcome outcome = RunAs(
+            site, QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), script, QStringLiteral("sh"), folder, argument});
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.errorOutput.toStdString();
+        EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("složku programu nelze najít")))
+            << outcome.errorOutput.toStdString();
+        EXPECT_FALSE(QFile::exists(site.logPath()));
+        EXPECT_FALSE(QFile::exists(folder));
+    }
+    EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"), "select count(*) from TMP_1"), "0");
 }
 
 TEST_F(Program, RunGoesOnWhenTheLogCannotBeWritten)
@@ -663,6 +840,14 @@ TEST_F(Program, TheLogIsWrittenOnlyToARegularFileBesideTheProgram)
          "symbolický odkaz"},
         {"FIFO", [&] { ASSERT_EQ(mkfifo(QFile::encodeName(site.logPath()), 0600), 0); },
          "není to obyčejný soubor"},
+        // A second name of somebody's file, planted where the log goes.
+        {"hard link to a file",
+         [&] {
+             ASSERT_EQ(::link(QFile::encodeName(target).constData(),
+                              QFile::encodeName(site.logPath()).constData()),
+                       0);
+         },
+         "pevný odkaz"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
@@ -786,6 +971,14 @@ TEST_F(Program, UntrustedConfigurationIsNamedAndNothingIsUpdated)
          {},
          {"je větší než 1 MiB", dizPath}},
         {"empty alias", {diz("[Params]\nAlias=\n")}, {}, {"klíč Alias prázdný"}},
+        {"DIZ.ini with a misspelt section",
+         {diz("[Param]\nAlias=KVT\nPassword=tajne\n")},
+         {},
+         {"nemá oddíl [Params]", dizPath}},
+        {"another program's file in DIZ.ini's place",
+         {diz("[Window]\r\nLeft=10\r\nTop=20\r\n")},
+         {},
+         {"nemá oddíl [Params]", dizPath}},
         {"DBENGINE_INI names no file",
          {},
          site.filePath(QStringLiteral("missing.ini")),

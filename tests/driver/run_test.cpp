@@ -209,10 +209,21 @@ TEST_F(UpdateRun, EachValidationFailureIsReportedOnceWithItsFieldAndStopsTheRun)
         QString box, logEntry;
         std::optional<Input> focus;
         bool countQuerySent;
+        bool probeSent = true;
     };
+    // A service below zero that exists: its number would read "--5" in the
+    // template's statements, an SQL comment.
+    {
+        DbProbe db;
+        db.exec(QStringLiteral("insert into CISSLUZ (CisloSluzby, NazevSluzby, Cena) values (-5, "
+                               "'Stará služba', 10)"));
+    }
     const QString fee = QStringLiteral("Poplatek z pobytu");
     const Case cases[] = {
         {"no such service", "999", fee, "50", numberBox, numberLog, Input::FeeServiceNumber, true},
+        {"an existing service below zero", "-5", fee, "50", numberBox, numberLog,
+         Input::FeeServiceNumber, false},
+        {"zero", "0", fee, "50", numberBox, numberLog, Input::FeeServiceNumber, false},
         {"empty number", "", fee, "50", numberBox, numberLog, Input::FeeServiceNumber, false},
         {"injection", "801 or 1=1", fee, "50", numberBox, numberLog, Input::FeeServiceNumber,
          false},
@@ -221,11 +232,16 @@ TEST_F(UpdateRun, EachValidationFailureIsReportedOnceWithItsFieldAndStopsTheRun)
         {"beyond INTEGER", "8010000000", fee, "50", numberBox, numberLog, Input::FeeServiceNumber,
          false},
         {"blank name", "801", " \t ", "50", nameBox, nameLog, std::nullopt, true},
+        // It would be stored with "?" for the letters the database cannot hold.
+        {"name outside code page 1250", "801", "Плата z pobytu", "50", nameBox, nameLog,
+         std::nullopt, true, false},
         {"price above 50", "801", fee, "51", priceBox, priceLog, Input::FeePrice, true},
         {"negative price", "801", fee, "-1", priceBox, priceLog, Input::FeePrice, true},
+        {"price below zero that rounds to zero", "801", fee, "-0.4", priceBox, priceLog,
+         Input::FeePrice, true},
         {"empty price", "801", fee, "", priceBox, priceLog, Input::FeePrice, true},
         {"price not a number", "801", fee, "padesát", priceBox, priceLog, Input::FeePrice, true},
-        {"all three wrong", "0", "", "x", numberBox, numberLog, Input::FeeServiceNumber, true},
+        {"all three wrong", "9999", "", "x", numberBox, numberLog, Input::FeeServiceNumber, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
@@ -245,10 +261,11 @@ TEST_F(UpdateRun, EachValidationFailureIsReportedOnceWithItsFieldAndStopsTheRun)
             expected << QStringLiteral("SELECT SQL     | select count(*) Pocet from CisSluz where "
                                        "CisloSluzby = ") +
                             c.number;
-        expected << QStringLiteral("EXEC SQL       | insert into TMP_1(ID, STR2) values "
-                                   "(GEN_ID(TMP_TRANS_GEN,1), \"") +
-                        c.name + QStringLiteral("\")")
-                 << c.logEntry;
+        if (c.probeSent)
+            expected << QStringLiteral("EXEC SQL       | insert into TMP_1(ID, STR2) values "
+                                       "(GEN_ID(TMP_TRANS_GEN,1), \"") +
+                            c.name + QStringLiteral("\")");
+        expected << c.logEntry;
         EXPECT_EQ(lastRun(), expected);
         // Only the run button comes back, in red; the rest stays as the run left it.
         EXPECT_TRUE(ui.runEnabled);
@@ -259,6 +276,7 @@ TEST_F(UpdateRun, EachValidationFailureIsReportedOnceWithItsFieldAndStopsTheRun)
     }
     DbProbe db;
     EXPECT_EQ(db.value("select count(*) from CISSLUZ where CisloSluzby in (801, -801)"), "1");
+    EXPECT_EQ(db.value("select Cena from CISSLUZ where CisloSluzby = -5"), "10");
 }
 
 TEST_F(UpdateRun, PriceCheckUnderDecimalComma)
@@ -269,9 +287,10 @@ TEST_F(UpdateRun, PriceCheckUnderDecimalComma)
         bool valid;
     };
     const Case cases[] = {
-        {"50,4", true},  {"50,5", true},  {"-0,5", true},  {" 7 ", true},
+        {"50,4", true},  {"50,5", true},  {"-0,5", false}, {" 7 ", true},
         {"5E1", true},   {"0", true},     {"50,6", false}, {"51,5", false},
         {"-0,6", false}, {"50.5", false}, {"", false},     {"1 0", false},
+        {"-0,4", false}, {"-0,0", true}, // a fee below zero, rounded or not, is refused
     };
     for (const Case &c : cases) {
         ui = RecordingOperator();

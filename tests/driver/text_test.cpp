@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +24,7 @@ public:
     ~RegionalScope() { regional::resetToSystem(); }
 };
 
-TEST(FeeServiceNumberText, OnlyWholeNumbersWithinIntegerRangeMayEnterSql)
+TEST(FeeServiceNumberText, OnlyPositiveWholeNumbersWithinIntegerRangeMayEnterSql)
 {
     struct Case {
         const char *text;
@@ -33,11 +34,17 @@ TEST(FeeServiceNumberText, OnlyWholeNumbersWithinIntegerRangeMayEnterSql)
         {"801", true},
         {" 801", true}, // a leading blank is harmless
         {"801\t \n", true},
-        {"-801", true},
-        {"0", true},
+        {"1", true},
         {"00000000000000000801", true},
         {"2147483647", true},
-        {"-2147483648", true},
+        // The template row's number is the negated one: "--5" is a comment.
+        {"-5", false},
+        {"-801", false},
+        {" -1", false},
+        {"0", false},
+        {"000", false},
+        {"-0", false},
+        {"-2147483648", false},
         {"2147483648", false},
         {"-2147483649", false},
         {"99999999999999999999999", false},
@@ -56,7 +63,27 @@ TEST(FeeServiceNumberText, OnlyWholeNumbersWithinIntegerRangeMayEnterSql)
         {"٨٠١", false}, // digits of another script
     };
     for (const Case &c : cases)
-        EXPECT_EQ(IsWholeNumberText(QString::fromUtf8(c.text)), c.whole) << c.text;
+        EXPECT_EQ(IsPositiveWholeNumberText(QString::fromUtf8(c.text)), c.whole) << c.text;
+}
+
+TEST(FeePriceText, FeesBelowZeroAreRefusedAndRoundingDecidesAboveFifty)
+{
+    struct Case {
+        const char *typed;
+        bool inRange;
+    };
+    const Case cases[] = {
+        {"50", true},        {"0", true},          {"50,4", true}, // rounds to 50
+        {"50,5", true},                                            // to 50, the even neighbour
+        {"5E1", true},       {" 12,5 ", true},     {"-0", true}, // zero, whatever its sign
+        {"-0,0", true},      {"0,000001", true},   {"50,6", false}, {"51,5", false},
+        {"-0,4", false},     {"-0,5", false},      {"-0,6", false}, {"-1", false},
+        {"-0,000001", false}, {"-1E-300", false},  {"", false},     {"50.5", false},
+        {"abc", false},
+    };
+    RegionalScope scope(kCzech);
+    for (const Case &c : cases)
+        EXPECT_EQ(IsPriceInRange(QString::fromUtf8(c.typed)), c.inRange) << c.typed;
 }
 
 TEST(FeeNameLiteral, DoubleQuotesInsideAreDoubled)
@@ -131,14 +158,43 @@ TEST(RunLogFile, EntriesAreAppendedAsCodePage1250WithCrLf)
     ASSERT_TRUE(AppendLogEntry(path, at, QStringLiteral("ENGINE ERROR   | 1 2 Neznámý kurz měny")));
     ASSERT_TRUE(AppendLogEntry(path, QDateTime(QDate(2022, 1, 1), QTime(0, 0)),
                                QStringLiteral("EXEC SQL       | line 1\r\nline 2\r\n")));
+    // An entry keeps its own line breaks and tabs, and nothing else that
+    // could steer a terminal showing the log.
+    ASSERT_TRUE(
+        AppendLogEntry(path, at, QStringLiteral("PRIPOJENI      | a\x1b[2Jb\x07\x9b\tc\r\nd")));
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray expected =
         "31.12.2021 14:24:01 | KROK 1         | \r\n"
         "31.12.2021 14:24:01 | ENGINE ERROR   | 1 2 Nezn\xE1m\xFD kurz m\xECny\r\n"
-        "1.1.2022 | EXEC SQL       | line 1\r\nline 2\r\n\r\n";
+        "1.1.2022 | EXEC SQL       | line 1\r\nline 2\r\n\r\n"
+        "31.12.2021 14:24:01 | PRIPOJENI      | a?[2Jb??\tc\r\nd\r\n";
     EXPECT_EQ(file.readAll(), expected);
+}
+
+TEST(RunLogFile, AFileWithASecondNameIsNeverWritten)
+{
+    QTemporaryDir dir;
+    const QString other = dir.filePath(QStringLiteral("someone-elses.txt"));
+    const QString path = dir.filePath(QStringLiteral("KVTMG2022.log"));
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("untouched\n");
+    }
+    ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()),
+              0);
+    QString whyNot;
+    EXPECT_FALSE(AppendLogEntry(path, QDateTime::currentDateTime(), QStringLiteral("x"), &whyNot));
+    EXPECT_TRUE(whyNot.contains(QStringLiteral("pevný odkaz"))) << whyNot.toStdString();
+    QFile file(other);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "untouched\n");
+
+    // Once the other name is gone, the file is the log's alone again.
+    ASSERT_TRUE(QFile::remove(other));
+    EXPECT_TRUE(AppendLogEntry(path, QDateTime::currentDateTime(), QStringLiteral("x")));
 }
 
 TEST(RunLogFile, ABlockedPlaceLosesTheEntryQuietly)

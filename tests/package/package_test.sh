@@ -95,7 +95,7 @@ check "desktop entry starts velmora-da" \
 # --- Manual pages, --help and completion tell the same options ---------------
 echo "== manual pages"
 help=$("$root/usr/lib/velmora-da/velmora-da" --help)
-mapfile -t options < <(grep -oE '^ +(-h, )?--[a-z-]+' <<<"$help" | grep -oE -- '--[a-z-]+')
+mapfile -t options < <(grep -oE '^ +(-[a-zA-Z], )?--[a-z-]+' <<<"$help" | grep -oE -- '--[a-z-]+')
 [ ${#options[@]} -ge 2 ] || fail "no options read from --help"
 for lang in en cs; do
   if [ $lang = en ]; then page=$root/usr/share/man/man1/velmora-da.1.gz; else
