@@ -82,7 +82,8 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
     const bool takesNoValue = AsksForHelp(option) || AsksForVersion(option) ||
                               option == QLatin1String("--preview") ||
                               option == QLatin1String("--exclusive") ||
-                              option == QLatin1String("--service-mode");
+                              option == QLatin1String("--service-mode") ||
+                              option == QLatin1String("--json");
     if (takesNoValue && inlineValue) {
         fail(QStringLiteral("volba %1 nepřijímá hodnotu").arg(option));
         return false;
@@ -103,6 +104,10 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
         exclusive = true;
     else if (option == QLatin1String("--service-mode"))
         serviceMode = true;
+    else if (option == QLatin1String("--json"))
+        json = true;
+    else if (std::optional<QString> *setting = settingOption(option))
+        return takeValue(option, arguments, index, inlineValue, setting);
     else if (option == QLatin1String("--backup")) {
         if (inlineValue && inlineValue->isEmpty()) {
             fail(QStringLiteral("volba --backup= vyžaduje složku (nebo --backup bez hodnoty)"));
@@ -134,6 +139,22 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
         return false;
     }
     return true;
+}
+
+// The field of an option that stands for a setting of DIZ.ini, or nullptr.
+std::optional<QString> *CommandLine::settingOption(const QString &option)
+{
+    if (option == QLatin1String("--alias"))
+        return &alias;
+    if (option == QLatin1String("--user"))
+        return &user;
+    if (option == QLatin1String("--log"))
+        return &logFile;
+    if (option == QLatin1String("--config"))
+        return &configFile;
+    if (option == QLatin1String("--password-file"))
+        return &passwordFile;
+    return nullptr;
 }
 
 // The value of "--option=value" or of "--option value".

@@ -40,6 +40,15 @@ public:
     bool serviceMode = false; // --service-mode
     // --backup alone gives an empty folder: the executable's own.
     std::optional<QString> backupFolder;
+    // Settings of DIZ.ini's [Params] given here instead: --alias, --user,
+    // --log, --config and --password-file (the file's name; the password
+    // itself never travels on the command line).
+    std::optional<QString> alias;
+    std::optional<QString> user;
+    std::optional<QString> logFile;
+    std::optional<QString> configFile;
+    std::optional<QString> passwordFile;
+    bool json = false; // --json
 
     // Exit status of a command line the program refuses (EX_USAGE).
     static constexpr int UsageExitStatus = 64;
@@ -49,6 +58,7 @@ private:
     bool takeValue(const QString &option, const QStringList &arguments, qsizetype *index,
                    const std::optional<QString> &inlineValue, std::optional<QString> *target);
     bool acceptedText(const QString &option, const QString &value);
+    std::optional<QString> *settingOption(const QString &option);
     void fail(const QString &message);
 
     Mode m_mode = Mode::Window;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/param_overrides.h"
+
 class ConnectionKeeper;
 class TDatabase;
 class TLockWait;
@@ -12,8 +14,14 @@ public:
     ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
                     ConnectionKeeper &keeper);
 
-    // Alias, user name and password with the built-in defaults; the alias
-    // diagnostic when the alias is not exactly "KVT". When DIZ.ini or the alias
+    // What the command line gives in place of DIZ.ini's keys; set before
+    // ReadConfiguration.
+    void setOverrides(ParamOverrides overrides) { m_overrides = std::move(overrides); }
+    const ParamOverrides &overrides() const { return m_overrides; }
+
+    // Alias, user name and password with the built-in defaults, each replaced
+    // by its option when given; the alias diagnostic when the alias, taken
+    // from DIZ.ini, is not exactly "KVT". When DIZ.ini or the alias
     // configuration cannot be trusted, says why and makes the connection refuse
     // to connect.
     void ReadConfiguration();
@@ -23,8 +31,11 @@ public:
     void ConnectDatabase();
 
 private:
+    void showAliasDiagnostic();
+
     TDatabase &m_database;
     UpdateOperator &m_ui;
     TLockWait &m_lockWait;
     ConnectionKeeper &m_keeper;
+    ParamOverrides m_overrides;
 };

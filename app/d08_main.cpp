@@ -60,9 +60,10 @@ TAdvGlowButton *placeButton(QWidget *form, const char *name, const QRect &rect,
 
 } // namespace
 
-TFormD08Main::TFormD08Main(QWidget *parent)
+TFormD08Main::TFormD08Main(QWidget *parent, const ParamOverrides &overrides)
     : QWidget(parent, FixedWindowFlags(Qt::Window)), m_driver(*this, *this)
 {
+    m_driver.setOverrides(overrides);
     setObjectName(QStringLiteral("FormD08Main"));
     setWindowTitle(kWindowTitle);
     SetUpFormSurface(this);

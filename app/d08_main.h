@@ -2,6 +2,7 @@
 
 #include "app/d08_objects.h"
 #include "app/operator.h"
+#include "app/param_overrides.h"
 #include "app/update_driver.h"
 
 #include <QWidget>
@@ -22,8 +23,9 @@ class TFormD08Main : public QWidget, public D08MainObjects, public UpdateOperato
     Q_OBJECT
 
 public:
-    // Lays out the controls and runs FormCreate (which reads DIZ.ini).
-    explicit TFormD08Main(QWidget *parent = nullptr);
+    // Lays out the controls and runs FormCreate (which reads DIZ.ini, or what
+    // overrides says in its place).
+    explicit TFormD08Main(QWidget *parent = nullptr, const ParamOverrides &overrides = {});
     ~TFormD08Main() override;
 
     // Controls, in the order of the window's design (the rectangle first, so

@@ -41,6 +41,30 @@ const QList<OptionDoc> kOptions = {
     {nullptr, "--exclusive", Value::None, {"", ""}, Completion::Nothing,
      {"nezačne, je-li k databázi připojen někdo další",
       "does not start while anybody else is connected to the database"}},
+    {nullptr, "--alias", Value::Required, {"NÁZEV", "NAME"}, Completion::Nothing,
+     {"alias databáze místo klíče Alias v DIZ.ini; s ním jde protokol do "
+      "KVTMG2022-<alias>.log",
+      "the database alias in place of Alias in DIZ.ini; the run log then goes to "
+      "KVTMG2022-<alias>.log"}},
+    {nullptr, "--user", Value::Required, {"JMÉNO", "NAME"}, Completion::Nothing,
+     {"uživatel databáze místo klíče User v DIZ.ini",
+      "the database user in place of User in DIZ.ini"}},
+    {nullptr, "--password-file", Value::Required, {"SOUBOR", "FILE"}, Completion::File,
+     {"heslo z prvního řádku souboru, který smí číst jen jeho vlastník (chmod 600); heslo "
+      "samo se na příkazový řádek nepíše",
+      "the password from the first line of a file only its owner may read (chmod 600); the "
+      "password itself never goes on the command line"}},
+    {nullptr, "--config", Value::Required, {"SOUBOR", "FILE"}, Completion::File,
+     {"nastavení čte z tohoto souboru místo z DIZ.ini ve složce programu",
+      "reads the settings from this file in place of DIZ.ini in the program's folder"}},
+    {nullptr, "--log", Value::Required, {"SOUBOR", "FILE"}, Completion::File,
+     {"protokol běhu do tohoto souboru (obyčejný soubor, nikdy přes odkaz)",
+      "the run log goes to this file (a regular file, never through a link)"}},
+    {nullptr, "--json", Value::None, {"", ""}, Completion::Nothing,
+     {"místo souhrnu vypíše na standardní výstup jeden objekt JSON na jednom řádku (i s "
+      "--preview); průběh zůstává na standardním chybovém výstupu",
+      "prints one JSON object on one line on standard output in place of the summary (with "
+      "--preview too); the progress stays on standard error"}},
 };
 
 const ManualTexts kManual = {
@@ -166,9 +190,14 @@ QString UsageOptionLines(const OptionDoc &option)
 {
     QString head = QStringLiteral("  ") + (option.shortName ? QString() : QStringLiteral("    ")) +
                    OptionSignature(option, ManualLanguage::Czech);
-    head = head.leftJustified(kUsageTextColumn - 1) + u' ';
     const QString indent(kUsageTextColumn, u' ');
     QString out;
+    // A signature too long for the column stands on a line of its own.
+    if (head.size() >= kUsageTextColumn - 1) {
+        out = head + u'\n';
+        head.clear();
+    }
+    head = head.leftJustified(kUsageTextColumn - 1) + u' ';
     const QStringList lines =
         Wrap(option.text.in(ManualLanguage::Czech), kUsageWidth - kUsageTextColumn);
     for (qsizetype i = 0; i < lines.size(); ++i)

@@ -104,11 +104,10 @@ QString ConnectionQuestion(const QString &heading, const QStringList &lines, con
     return withFirst(fitting);
 }
 
-std::optional<QString> ConfiguredBackupFolder()
+std::optional<QString> ConfiguredBackupFolder(const QString &dizPath)
 {
-    const QString folder =
-        GetPrivateProfileString(QStringLiteral("Params"), QStringLiteral("Backup"), QString(),
-                                executableDir() + QStringLiteral("DIZ.ini"));
+    const QString folder = GetPrivateProfileString(QStringLiteral("Params"),
+                                                   QStringLiteral("Backup"), QString(), dizPath);
     const QString trimmed = folder.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
@@ -175,6 +174,9 @@ Preflight::Preflight(UpdateDriver &driver, D08MainObjects &objects, UpdateOperat
 
 bool Preflight::operator()()
 {
+    m_others.clear();
+    m_backupFile.clear();
+    m_backupSize = -1;
     clearDeclined();
     if (!connectionsAllowRun())
         return false;
@@ -214,6 +216,7 @@ bool Preflight::connectionsAllowRun()
     QStringList lines;
     for (const TAttachmentInfo &a : std::as_const(others))
         lines << DescribeAttachment(a);
+    m_others = lines;
     m_driver.WriteLog(kConnectionsLabel + QString::number(others.size()) + QStringLiteral("\r\n") +
                       lines.join(QStringLiteral("\r\n")));
     const QString heading =
@@ -316,6 +319,7 @@ bool Preflight::backupMade(const QString &folder)
     }
     if (reason.isEmpty() && !here) {
         m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (na serveru)"));
+        m_backupFile = file;
         return true;
     }
     const qint64 size = here ? place.writtenSize() : -1;
@@ -323,6 +327,8 @@ bool Preflight::backupMade(const QString &folder)
         reason = QStringLiteral("Server nevytvořil soubor %1.").arg(file);
     if (reason.isEmpty() && place.publish(&reason)) {
         m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (%1 B)").arg(size));
+        m_backupFile = file;
+        m_backupSize = size;
         return true;
     }
     place.discard(); // a broken backup must not pass for one

@@ -18,10 +18,10 @@ struct PreflightOptions {
     std::optional<QString> backupFolder;
 };
 
-// The folder of "Backup=" in DIZ.ini's [Params] beside the executable, a
-// relative one taken from the executable's folder; none when the key is
-// missing or empty.
-std::optional<QString> ConfiguredBackupFolder();
+// The folder of "Backup=" in [Params] of the DIZ.ini at dizPath, a relative
+// one taken from the executable's folder; none when the key is missing or
+// empty.
+std::optional<QString> ConfiguredBackupFolder(const QString &dizPath);
 // Why a backup cannot go into folder (Czech), or an empty text when it can.
 // serverWrites: a server process on this machine writes it, which a folder
 // anybody may write to could redirect.
@@ -64,6 +64,13 @@ public:
     // True when the run may go on to its first change.
     bool operator()();
 
+    // What the last check found: the other connections, described; the
+    // backup made (empty without one) and its size (-1 when the server's
+    // machine holds it).
+    QStringList otherConnections() const { return m_others; }
+    QString backupFile() const { return m_backupFile; }
+    qint64 backupSize() const { return m_backupSize; }
+
 private:
     bool connectionsAllowRun();
     bool backupMade(const QString &folder);
@@ -76,6 +83,9 @@ private:
     UpdateOperator &m_ui;
     PreflightOptions m_options;
     Ask m_ask;
+    QStringList m_others;
+    QString m_backupFile;
+    qint64 m_backupSize = -1;
     Fits m_fits;
     // The status label says that the last run was not started.
     bool m_declinedShown = false;

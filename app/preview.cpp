@@ -120,7 +120,8 @@ QStringList PreviewLines(const PreviewReport &r, const UpdateOperator &inputs,
 QStringList PreviewProblems(const PreviewReport &r)
 {
     QStringList problems;
-    if (!r.connected)
+    // Checks the database never answered did not fail.
+    if (!r.connected || !r.failure.isEmpty())
         return problems;
     if (!r.numberValid)
         problems << FeeServiceNumberInvalidMessage();

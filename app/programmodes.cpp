@@ -2,11 +2,13 @@
 
 #include "app/d08_main.h"
 #include "app/headless.h"
+#include "app/password_file.h"
 #include "app/preview.h"
 #include "app/progressreport.h"
 #include "db/backup.h"
 #include "platform/appdir.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -31,14 +33,37 @@ std::optional<int> AnswerWithoutRunning(const CommandLine &line, const QString &
     return std::nullopt;
 }
 
-PreflightOptions PreflightOptionsFor(const CommandLine &line)
+std::optional<ParamOverrides> ParamOverridesFor(const CommandLine &line, QString *problem)
+{
+    ParamOverrides overrides;
+    overrides.configFile = line.configFile;
+    overrides.alias = line.alias;
+    overrides.user = line.user;
+    if (line.passwordFile) {
+        const PasswordFile file = ReadPasswordFile(*line.passwordFile);
+        if (!file.password) {
+            *problem = file.problem;
+            return std::nullopt;
+        }
+        overrides.password = file.password;
+    }
+    return overrides;
+}
+
+RunLogChoice RunLogChoiceFor(const CommandLine &line, const ParamOverrides &overrides)
+{
+    return {line.logFile.value_or(QString()), line.alias.value_or(QString()),
+            overrides.configFile ? overrides.dizIniPath() : QString()};
+}
+
+PreflightOptions PreflightOptionsFor(const CommandLine &line, const ParamOverrides &overrides)
 {
     PreflightOptions options;
     options.exclusive = line.exclusive;
     if (line.backupFolder)
         options.backupFolder = line.backupFolder->isEmpty() ? executableDir() : *line.backupFolder;
     else
-        options.backupFolder = ConfiguredBackupFolder();
+        options.backupFolder = ConfiguredBackupFolder(overrides.dizIniPath());
     return options;
 }
 
@@ -56,24 +81,69 @@ void ApplyCommandLine(TFormD08Main &form, const CommandLine &line)
 
 namespace {
 
-int RunPreview(TFormD08Main &form)
+int RunPreview(TFormD08Main &form, bool json, RunReport *report)
 {
-    const PreviewReport report = MakePreview(form, form, form.driver().now());
-    WriteToStandardOutput(
-        PreviewLines(report, form, form.EditName, form.serviceMode).join(u'\n') + u'\n', false);
-    for (const QString &problem : PreviewProblems(report))
+    QElapsedTimer clock;
+    clock.start();
+    const PreviewReport preview = MakePreview(form, form, form.driver().now());
+    if (!json) {
+        WriteToStandardOutput(
+            PreviewLines(preview, form, form.EditName, form.serviceMode).join(u'\n') + u'\n',
+            false);
+    }
+    for (const QString &problem : PreviewProblems(preview))
         WriteToStandardError(problem);
-    if (!report.connected)
-        WriteToStandardError(QStringLiteral("Nelze se připojit k databázi: ") + report.failure);
-    return report.runnable() && report.failure.isEmpty() ? 0 : 1;
+    if (!preview.connected)
+        WriteToStandardError(QStringLiteral("Nelze se připojit k databázi: ") + preview.failure);
+    else if (!preview.failure.isEmpty())
+        WriteToStandardError(QStringLiteral("Databáze neodpověděla: ") + preview.failure);
+
+    const bool answered = preview.connected && preview.failure.isEmpty();
+    report->mode = QStringLiteral("preview");
+    report->outcome = !preview.connected   ? QStringLiteral("not_connected")
+                      : !answered          ? QStringLiteral("query_failed")
+                      : preview.runnable() ? QStringLiteral("ready")
+                                           : QStringLiteral("inputs_invalid");
+    report->groups = preview.groups;
+    report->stays = preview.stays;
+    report->reservations = preview.reservations;
+    report->otherConnections = preview.others;
+    report->firstError = answered ? QString() : preview.failure;
+    report->nothingLeftToDo = answered && preview.groups == 0 && preview.reservations == 0;
+    report->seconds = double(clock.elapsed()) / 1000.0;
+    return preview.runnable() && answered ? 0 : 1;
+}
+
+void FillRunReport(TFormD08Main &form, const ProgressReport &progress, const Preflight &preflight,
+                   RunReport *report)
+{
+    UpdateDriver &driver = form.driver();
+    const RunOutcome outcome = driver.lastOutcome();
+    report->outcome = OutcomeName(outcome);
+    report->groups = progress.rowsDone(1);
+    report->stays = progress.staysToSplit();
+    report->reservations = progress.rowsDone(2);
+    report->failedStatements = driver.failedStatements();
+    report->firstError = driver.firstFailure();
+    report->otherConnections = preflight.otherConnections();
+    report->backupFile = preflight.backupFile();
+    report->backupSize = preflight.backupSize();
+    report->seconds = progress.seconds();
+    const bool completed =
+        outcome == RunOutcome::Completed || outcome == RunOutcome::CompletedWithFailures;
+    report->nothingLeftToDo = completed && report->groups == 0 && report->reservations == 0;
 }
 
 } // namespace
 
-int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOptions &options)
+int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOptions &options,
+                  const Preflight &preflight, RunReport *report)
 {
+    report->mode = QStringLiteral("run");
+    report->alias = form.Database1.AliasName();
     if (line.preview)
-        return RunPreview(form);
+        return RunPreview(form, line.json, report);
+    report->log = form.driver().logFilePath();
     // A folder that cannot take the backup stops the run before anything,
     // validation's probe included, has touched the database.
     if (options.backupFolder && TDatabaseBackup::WrittenHere(form.Database1)) {
@@ -84,14 +154,26 @@ int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOp
                 problem + QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo.");
             WriteToStandardError(text);
             form.driver().WriteLog(QStringLiteral("ZALOHA SLOZKA  | ") + text);
+            report->outcome = OutcomeName(RunOutcome::StoppedBeforeChanges);
             return 1;
         }
     }
     ProgressReport progress(form.driver());
+    progress.setForJson(line.json);
     form.driver().setObserver(&progress);
     form.FormShow();
     form.AdvGlowButton1Click();
     form.driver().setObserver(nullptr);
     progress.finish();
+    FillRunReport(form, progress, preflight, report);
     return UnattendedExitStatus(form.driver().lastOutcome());
+}
+
+RunReport SettingsRefusedReport(const CommandLine &line)
+{
+    RunReport report;
+    report.mode = line.preview ? QStringLiteral("preview") : QStringLiteral("run");
+    report.alias = line.alias.value_or(QString());
+    report.outcome = QStringLiteral("settings_refused");
+    return report;
 }

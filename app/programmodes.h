@@ -1,7 +1,10 @@
 #pragma once
 
 #include "app/commandline.h"
+#include "app/param_overrides.h"
 #include "app/preflight.h"
+#include "app/run_report.h"
+#include "app/runlog.h"
 
 #include <optional>
 
@@ -14,13 +17,27 @@ class TFormD08Main;
 // Reads no configuration and connects nothing.
 std::optional<int> AnswerWithoutRunning(const CommandLine &line, const QString &programPath);
 
+// The settings that replace DIZ.ini's keys. The password comes from the file
+// of --password-file: nothing when the line names none, the file's problem
+// in problem (and no overrides) when it is refused.
+std::optional<ParamOverrides> ParamOverridesFor(const CommandLine &line, QString *problem);
+
+// Where the run log goes: the file of --log, else a log of the alias of
+// --alias, else the usual one; LogDir= of the DIZ.ini read counts.
+RunLogChoice RunLogChoiceFor(const CommandLine &line, const ParamOverrides &overrides);
+
 // The backup folder of --backup (the executable's folder without one), else
-// that of DIZ.ini; and --exclusive.
-PreflightOptions PreflightOptionsFor(const CommandLine &line);
+// that of the DIZ.ini read; and --exclusive.
+PreflightOptions PreflightOptionsFor(const CommandLine &line, const ParamOverrides &overrides);
 
 // Gives the window's input fields and service mode the values of the options.
 void ApplyCommandLine(TFormD08Main &form, const CommandLine &line);
 
 // The unattended program after the window's creation: the preview, or the
-// connect step and the run. Gives the exit status.
-int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOptions &options);
+// connect step and the run. Gives the exit status; fills report (its exit
+// status left to the caller, who may still change it).
+int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOptions &options,
+                  const Preflight &preflight, RunReport *report);
+
+// The report of a program that refused its settings before connecting.
+RunReport SettingsRefusedReport(const CommandLine &line);

@@ -97,6 +97,13 @@ void ProgressReport::phaseOpened(int phase, TQuery &rows)
     } catch (const EDatabaseError &) {
         m_total[i] = -1; // rows done are still shown, without their total
     }
+    if (m_forJson && phase == 1) {
+        try {
+            m_stays = CountStaysOfGroups(rows);
+        } catch (const EDatabaseError &) {
+            m_stays = 0;
+        }
+    }
     showRows(phase);
 }
 
@@ -138,13 +145,14 @@ void ProgressReport::showRows(int phase)
 void ProgressReport::finish()
 {
     endRowLine();
-    const double seconds = double(m_clock.elapsed()) / 1000.0;
+    if (m_forJson)
+        return;
     const QString line =
         QStringLiteral("Rozděleno skupin: %1, rezervací s poplatky: %2, chybných příkazů: %3, "
                        "čas: %4 s, log: %5\n")
             .arg(SucceededText(m_done[0], m_notDone[0]), SucceededText(m_done[1], m_notDone[1]))
             .arg(m_driver.failedStatements())
-            .arg(QString::number(seconds, 'f', 1),
+            .arg(QString::number(seconds(), 'f', 1),
                  ReplaceControlCharacters(m_driver.logFilePath()));
     const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_summary);

@@ -22,10 +22,18 @@ public:
     void phaseOpened(int phase, TQuery &rows) override;
     void rowDone(int phase, bool done) override;
 
+    // With --json: the stays of the groups the split takes are counted as it
+    // begins, and finish() writes no summary (the JSON object replaces it).
+    void setForJson(bool forJson) { m_forJson = forJson; }
+
     // Ends an unfinished progress line and writes the summary.
     void finish();
 
     int rowsDone(int phase) const { return m_done[phase == 1 ? 0 : 1]; }
+    // The stays counted as the split began; 0 unless counted.
+    int staysToSplit() const { return m_stays; }
+    // Since the report was made.
+    double seconds() const { return double(m_clock.elapsed()) / 1000.0; }
 
 private:
     void write(const QString &text, bool lineEnd);
@@ -42,4 +50,6 @@ private:
     int m_total[2] = {-1, -1};
     int m_lastMark = -1; // the last tenth (or hundred rows) shown
     bool m_rowLineOpen = false;
+    bool m_forJson = false;
+    int m_stays = 0;
 };

@@ -17,6 +17,15 @@ int CountOf(const QString &databaseName, const QString &countQuery, const QDate 
     return rows;
 }
 
+// The split procedure takes every stay of such a group that spans the date,
+// whatever the conditions that chose the group.
+QString StaysOfGroupsQuery(const QString &groupQuery)
+{
+    return QStringLiteral("select count(*) from rec_mm_rezervace where datumprijezd < "
+                          ":ADatum and datumodjezd > :ADatum and CisloSkupiny in (") +
+           groupQuery + u')';
+}
+
 } // namespace
 
 int CountQueryRows(TQuery &rows)
@@ -33,14 +42,15 @@ int CountSplitGroups(D08MainObjects &o, const QDate &cutOver)
                    cutOver);
 }
 
+int CountStaysOfGroups(TQuery &groups)
+{
+    return CountOf(groups.DatabaseName(), StaysOfGroupsQuery(groups.SQL().Text()),
+                   groups.ParamByName(kDateParam).AsDate());
+}
+
 int CountSplitStays(D08MainObjects &o, const QDate &cutOver)
 {
-    // The split procedure takes every stay of such a group that spans the
-    // date, whatever the conditions that chose the group.
-    return CountOf(o.QueryPobyty.DatabaseName(),
-                   QStringLiteral("select count(*) from rec_mm_rezervace where datumprijezd < "
-                                  ":ADatum and datumodjezd > :ADatum and CisloSkupiny in (") +
-                       o.QueryPobyty.SQL().Text() + u')',
+    return CountOf(o.QueryPobyty.DatabaseName(), StaysOfGroupsQuery(o.QueryPobyty.SQL().Text()),
                    cutOver);
 }
 

@@ -7,6 +7,9 @@
 
 // The rows a row query (with its ADatum parameter set) gives now.
 int CountQueryRows(TQuery &rows);
+// The stays that span the date (ADatum) in the groups a group query (its
+// ADatum set) gives: all of them, as the split procedure takes them.
+int CountStaysOfGroups(TQuery &groups);
 // The client groups whose stays the split would take at the cut-over date.
 int CountSplitGroups(D08MainObjects &objects, const QDate &cutOver);
 // The stays of those groups that span the cut-over date: all of them, as the

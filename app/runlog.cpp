@@ -1,5 +1,6 @@
 #include "app/runlog.h"
 
+#include "app/headless.h"
 #include "platform/appdir.h"
 #include "platform/controlchars.h"
 #include "platform/cp1250.h"
@@ -7,6 +8,7 @@
 #include "platform/profile.h"
 #include "platform/regional.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -105,9 +107,9 @@ QString ChooseRunLogFolder(const RunLogSettings &settings, const LogFolderCheck 
 {
     QStringList candidates;
     if (!settings.logDir.isEmpty()) {
-        candidates << withTrailingSlash(QDir::cleanPath(QDir::isAbsolutePath(settings.logDir)
-                                                    ? settings.logDir
-                                                    : settings.programDir + settings.logDir));
+        candidates << withTrailingSlash(QDir::cleanPath(
+            QDir::isAbsolutePath(settings.logDir) ? settings.logDir
+                                                  : settings.programDir + settings.logDir));
     }
     candidates << settings.programDir;
     const QString state = stateFolder(settings);
@@ -141,15 +143,42 @@ bool LogFolderUsable(const QString &folder)
            ::access(log.constData(), W_OK) == 0;
 }
 
-QString RunLogPath()
+QString RunLogPath(const RunLogChoice &choice)
 {
+    if (!choice.file.isEmpty())
+        return QFileInfo(choice.file).absoluteFilePath();
     RunLogSettings settings;
     settings.programDir = executableDir();
-    settings.logDir = readProfile(settings.programDir + QStringLiteral("DIZ.ini"))
-                          .value(QStringLiteral("Params"), QStringLiteral("LogDir"), QString());
+    const QString diz =
+        choice.dizIni.isEmpty() ? settings.programDir + QStringLiteral("DIZ.ini") : choice.dizIni;
+    settings.logDir =
+        readProfile(diz).value(QStringLiteral("Params"), QStringLiteral("LogDir"), QString());
     settings.stateHome = qEnvironmentVariable("XDG_STATE_HOME");
     settings.home = qEnvironmentVariable("HOME");
-    return ChooseRunLogFolder(settings, LogFolderUsable) + QLatin1String(RunLogFileName);
+    const QString name = choice.alias.isEmpty() ? QString::fromLatin1(RunLogFileName)
+                                                : AliasLogFileName(choice.alias);
+    return ChooseRunLogFolder(settings, LogFolderUsable) + name;
+}
+
+QString AliasLogFileName(const QString &alias)
+{
+    constexpr qsizetype kMaxAliasCharacters = 48;
+    const QString folded = alias.toCaseFolded();
+    QString safe;
+    bool changed = folded.size() > kMaxAliasCharacters;
+    for (const QChar c : folded.left(kMaxAliasCharacters)) {
+        const bool kept = (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+                          c == u'-' || c == u'.';
+        safe += kept ? c : u'_';
+        changed = changed || !kept;
+    }
+    if (changed) {
+        const QByteArray hash =
+            QCryptographicHash::hash(folded.toUtf8(), QCryptographicHash::Sha1).toHex();
+        safe += u'-' + QString::fromLatin1(hash.left(8));
+    }
+    QString name = QLatin1String(RunLogFileName);
+    return name.insert(name.lastIndexOf(u'.'), u'-' + safe);
 }
 
 bool RunLogBesideProgram(const QString &path)
@@ -200,7 +229,7 @@ bool RunLogWriter::write(const QString &path, const QDateTime &localTime, const 
         m_lossReported = true;
         m_reportLoss(QStringLiteral("Do protokolu %1 nelze zapisovat (%2), jeho záznamy se "
                                     "ztrácejí.")
-                         .arg(path, whyNot));
+                         .arg(WithoutControlCharacters(path), whyNot));
     }
     return false;
 }

@@ -35,10 +35,28 @@ QString ChooseRunLogFolder(const RunLogSettings &settings, const LogFolderCheck 
 // (mode 0700) and asks the system whether this user may write there.
 bool LogFolderUsable(const QString &folder);
 
-// The log's full path for this process: DIZ.ini beside the executable and the
-// environment decide the folder (ChooseRunLogFolder), RunLogFileName names
-// the file. The one place that decision is made.
-QString RunLogPath();
+// Where a run's log goes when the command line says: --log names a file of
+// its own; --alias alone gives the alias a log of its own, so that runs on
+// different databases never share one; --config names the DIZ.ini whose
+// LogDir= counts.
+struct RunLogChoice {
+    QString file;   // --log, as given; relative to the working folder
+    QString alias;  // --alias, as given
+    QString dizIni; // the DIZ.ini read; empty for the one beside the program
+};
+
+// The log's full path for this process: the file of --log as it stands;
+// otherwise DIZ.ini and the environment decide the folder
+// (ChooseRunLogFolder), and RunLogFileName, or AliasLogFileName with --alias,
+// names the file. The one place that decision is made.
+QString RunLogPath(const RunLogChoice &choice = {});
+
+// "KVTMG2022-<alias>.log": the alias case-folded (the engine matches aliases
+// ignoring case), every character but a-z, 0-9, "_", "-" and "." replaced by
+// "_", at most 48 of them; when anything was replaced or cut, "-" and eight
+// hex digits of a hash of the folded alias follow, so that two aliases never
+// share a name.
+QString AliasLogFileName(const QString &alias);
 
 // True when path is the log beside the executable, where a run from the build
 // folder has always written it.

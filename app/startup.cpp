@@ -14,6 +14,17 @@
 
 #include <QApplication>
 
+namespace {
+
+void WriteReport(RunReport report, int status)
+{
+    report.exitStatus = status;
+    // One write, so that reports of runs sharing a pipe never interleave.
+    WriteToStandardOutput(QString::fromUtf8(RunReportJson(report)));
+}
+
+} // namespace
+
 int RunVelmora(int argc, char **argv)
 {
     // Taken before the application object removes the arguments it knows.
@@ -23,6 +34,15 @@ int RunVelmora(int argc, char **argv)
     const CommandLine commandLine = CommandLine::parse(arguments);
     if (const std::optional<int> answered = AnswerWithoutRunning(commandLine, arguments.value(0)))
         return *answered;
+    QString settingsProblem;
+    const std::optional<ParamOverrides> overrides =
+        ParamOverridesFor(commandLine, &settingsProblem);
+    if (!overrides) {
+        WriteToStandardError(settingsProblem);
+        if (commandLine.json)
+            WriteReport(SettingsRefusedReport(commandLine), 1);
+        return 1;
+    }
 
     SelectPlatformForDisplay();
     QApplication app(argc, argv);
@@ -49,19 +69,26 @@ int RunVelmora(int argc, char **argv)
     int status = 0;
     {
         SignalWatch signalWatch;
-        TFormD08Main form; // reads DIZ.ini
+        TFormD08Main form(nullptr, *overrides); // reads DIZ.ini
+        form.driver().setLogChoice(RunLogChoiceFor(commandLine, *overrides));
         // The engine takes the signals over when it starts.
         form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };
         form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });
         ApplyCommandLine(form, commandLine);
-        const PreflightOptions options = PreflightOptionsFor(commandLine);
+        const PreflightOptions options = PreflightOptionsFor(commandLine, *overrides);
         Preflight preflight(form.driver(), form, form, options, AskInDialog, QuestionFitsScreen);
         form.driver().setBeforeChanges(std::ref(preflight));
         if (commandLine.mode() == CommandLine::Mode::Unattended) {
             setUnattended(true);
-            status = RunUnattended(form, commandLine, options);
+            RunReport report;
+            status = RunUnattended(form, commandLine, options, preflight, &report);
             if (signalWatch.pending())
                 status = SignalWatch::exitStatus(signalWatch.pending());
+            if (commandLine.json) {
+                // Looked up while the engine is still there.
+                report.database = AliasDatabase(report.alias);
+                WriteReport(report, status);
+            }
         } else if (IsHeadless()) {
             // A window nobody can see could never be closed; the update did
             // not happen, which a job must not take for success.

@@ -58,7 +58,7 @@ bool StatementRunner::WriteLog(const QString &message)
 QString StatementRunner::logPath() const
 {
     if (!m_logPath)
-        m_logPath = RunLogPath();
+        m_logPath = RunLogPath(m_logChoice);
     return *m_logPath;
 }
 
@@ -77,7 +77,8 @@ void StatementRunner::tellLogPlace(const QString &rawPath)
 
 void StatementRunner::logEngineError(const EDBEngineError &error)
 {
-    ++m_failedStatements;
+    if (m_failedStatements++ == 0)
+        m_firstFailure = error.Errors(error.ErrorCount() > 1 ? 1 : 0).Message();
     const TDBError &first = error.Errors(0);
     QString entry = QStringLiteral("ENGINE ERROR   | %1 %2 %3")
                         .arg(first.ErrorCode())

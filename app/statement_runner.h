@@ -38,12 +38,18 @@ public:
     QDateTime now() const;
     // Not owned; nullptr for none.
     void setObserver(RunObserver *observer) { m_observer = observer; }
+    // What the command line says of the log; before the first entry.
+    void setLogChoice(RunLogChoice choice)
+    {
+        m_logChoice = std::move(choice);
+        m_logPath.reset();
+    }
 
     // One timestamped entry in the run log; false when it could not be
     // written (the entry is then lost; the first loss is told on standard
     // error).
     bool WriteLog(const QString &message);
-    // Where the entries go: RunLogPath(), decided at the first entry or call
+    // Where the entries go: RunLogPath() of the choice, decided at the first entry or call
     // and kept, so a run's entries stay in one file.
     QString logPath() const;
     // What a statement is known to give, no rows or one row of these columns:
@@ -60,7 +66,14 @@ public:
 
     // Statements and queries that failed since the last reset.
     int failedStatements() const { return m_failedStatements; }
-    void resetFailedStatements() { m_failedStatements = 0; }
+    // The server's own text of the first engine error among them (the
+    // engine's when the server gave none); empty when none failed so.
+    QString firstFailure() const { return m_firstFailure; }
+    void resetFailedStatements()
+    {
+        m_failedStatements = 0;
+        m_firstFailure.clear();
+    }
     // Bounded by DIZ.ini at start-up.
     TLockWait &lockWait() { return m_lockWait; }
 
@@ -84,6 +97,8 @@ private:
     bool m_logPlaceTold = false;
     RunObserver *m_observer = nullptr;
     int m_failedStatements = 0;
+    QString m_firstFailure;
+    RunLogChoice m_logChoice;
     TLockWait m_lockWait;
     LockWaitReport m_lockReport;
 };

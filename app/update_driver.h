@@ -56,7 +56,14 @@ public:
     // The creation handler's work: service flag off, the run button's caption
     // red, then ReadConfiguration().
     void FormCreate();
-    // Reads DIZ.ini beside the executable into Database1; see ConnectionSetup.
+    // What the command line gives in place of DIZ.ini's keys; before
+    // FormCreate.
+    void setOverrides(ParamOverrides overrides) { m_setup.setOverrides(std::move(overrides)); }
+    const ParamOverrides &overrides() const { return m_setup.overrides(); }
+    // Where the run log goes; the file beside the program unless set.
+    void setLogChoice(RunLogChoice choice) { m_runner.setLogChoice(std::move(choice)); }
+    // Reads DIZ.ini (beside the executable unless overridden) into Database1;
+    // see ConnectionSetup.
     void ReadConfiguration() { m_setup.ReadConfiguration(); }
     // The connect step; see ConnectionSetup. Never throws.
     void ConnectDatabase() { m_setup.ConnectDatabase(); }
@@ -88,6 +95,8 @@ public:
     ConnectionKeeper &connectionKeeper() { return m_keeper; }
     // Statements and queries of the current or last run that failed.
     int failedStatements() const { return m_runner.failedStatements(); }
+    // The server's text of the first of them; see StatementRunner.
+    QString firstFailure() const { return m_runner.firstFailure(); }
     QString logFilePath() const { return m_runner.logPath(); }
 
 private:

@@ -82,5 +82,6 @@ BoundedFile readBoundedFile(const QString &path, qint64 limit)
     if (result.bytes.size() > limit)
         return failed(BoundedFile::Status::TooLarge);
     result.status = BoundedFile::Status::Read;
+    result.permissions = unsigned(info.st_mode & 07777);
     return result;
 }

@@ -17,7 +17,8 @@ struct BoundedFile {
     };
     Status status = Status::Missing;
     QByteArray bytes;
-    int error = 0; // errno of an Unreadable file
+    int error = 0;            // errno of an Unreadable file
+    unsigned permissions = 0; // the mode bits (07777) of a file Read
 };
 
 constexpr qint64 BoundedFileLimit = 1 << 20;

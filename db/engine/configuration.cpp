@@ -4,8 +4,12 @@
 #include "platform/cp1250.h"
 #include "platform/profile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <sys/stat.h>
 
 namespace engine::config {
 
@@ -127,11 +131,12 @@ const Alias *Configuration::find(const QByteArray &name) const
     return it == index.constEnd() ? nullptr : &aliases[*it];
 }
 
-Configuration read()
+namespace {
+
+Configuration parse(const Location &location)
 {
     Configuration c;
     c.clientLibrary = DefaultClientLibrary;
-    const Location location = locateFile();
     c.file = location.file;
     const Profile profile = readProfile(location.file);
     if (profile.status == BoundedFile::Status::Missing && !location.named) {
@@ -153,6 +158,63 @@ Configuration read()
     const ConfigurationProblem problem = checkNames(profile.sections, c);
     if (problem.kind != Kind::None)
         fail(c, problem);
+    return c;
+}
+
+// The file as it stood when it was parsed: a file that has not changed since
+// is not read again, so a run reads it once however many aliases it looks up.
+struct Identity {
+    QString path;
+    bool named = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {};
+
+    bool operator==(const Identity &o) const
+    {
+        return path == o.path && named == o.named && device == o.device && inode == o.inode &&
+               size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+std::optional<Identity> identityOf(const Location &location)
+{
+    struct stat info = {};
+    if (::stat(QFile::encodeName(location.file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    return Identity{location.file, location.named, info.st_dev,
+                    info.st_ino,   info.st_size,   info.st_mtim};
+}
+
+struct Parsed {
+    std::mutex mutex;
+    std::optional<Identity> identity;
+    Configuration configuration;
+};
+
+Parsed &parsed()
+{
+    static Parsed p;
+    return p;
+}
+
+} // namespace
+
+Configuration read()
+{
+    const Location location = locateFile();
+    const std::optional<Identity> identity = identityOf(location);
+    Parsed &p = parsed();
+    std::lock_guard lock(p.mutex);
+    if (identity && p.identity == identity)
+        return p.configuration;
+    Configuration c = parse(location);
+    // Only a regular file that was read whole is kept; anything else is
+    // looked at again, so that it is reported where it is met.
+    p.identity = c.problem.kind == Kind::None ? identity : std::nullopt;
+    p.configuration = c;
     return c;
 }
 

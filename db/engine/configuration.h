@@ -33,9 +33,11 @@ using engine::findParam;
 
 constexpr const char *DefaultClientLibrary = "libfbclient.so.2";
 
-// Reads the file named by DBENGINE_INI, or dbengine.ini beside the executable,
-// once. No dbengine.ini beside the executable gives no aliases and the default
-// client library.
+// Reads the file named by DBENGINE_INI, or dbengine.ini beside the executable.
+// A file read whole is not read again while it stays the same file with the
+// same size and time of change: one run reads it once, however many aliases
+// it looks up. No dbengine.ini beside the executable gives no aliases and the
+// default client library.
 Configuration read();
 
 // The problem in the engine's words, for an error entry; names that code page

@@ -45,6 +45,9 @@ TEST(CommandLineParse, ModesOfTheFirstArgumentAndTheOptions)
         {{"--service-mode"}, Mode::Unattended},
         {{"--backup"}, Mode::Unattended},
         {{"--price=40"}, Mode::Unattended},
+        {{"--alias=HOTEL1"}, Mode::Unattended},
+        {{"--json"}, Mode::Unattended},
+        {{"--preview", "--json"}, Mode::Unattended},
         {{"--help"}, Mode::Help},
         {{"-h"}, Mode::Help},
         {{"-?"}, Mode::Help}, // the ways people ask a program what it does
@@ -92,6 +95,14 @@ TEST(CommandLineParse, ModesOfTheFirstArgumentAndTheOptions)
         {{"--backup=/srv\nx"}, Mode::Error},
         {{"--backup=/srv/zálohy z\u00A0pátku"}, Mode::Unattended}, // no control character
         {{"--name=123456789012345678901"}, Mode::Error}, // 21 characters
+        {{"--alias"}, Mode::Error},
+        {{"--alias="}, Mode::Error},
+        {{"--user", "--json"}, Mode::Error},
+        {{"--log="}, Mode::Error},
+        {{"--config"}, Mode::Error},
+        {{"--password-file="}, Mode::Error},
+        {{"--json=1"}, Mode::Error},
+        {{"--password=tajne"}, Mode::Error}, // never on the command line
     };
     for (const Case &c : cases) {
         const QStringList arguments = Args(c.arguments);
@@ -119,6 +130,19 @@ TEST(CommandLineParse, OptionValues)
     const CommandLine plain = CommandLine::parse(Args({"auto"}));
     EXPECT_FALSE(plain.service || plain.name || plain.price || plain.backupFolder);
     EXPECT_FALSE(plain.exclusive || plain.serviceMode || plain.preview);
+
+    const CommandLine settings =
+        CommandLine::parse(Args({"--alias=HOTEL 1", "--user", "UCTO", "--log=/var/log/h1.log",
+                                 "--config=h1.ini", "--password-file", "/root/heslo", "--json"}));
+    ASSERT_EQ(settings.mode(), Mode::Unattended);
+    EXPECT_EQ(settings.alias, QStringLiteral("HOTEL 1"));
+    EXPECT_EQ(settings.user, QStringLiteral("UCTO"));
+    EXPECT_EQ(settings.logFile, QStringLiteral("/var/log/h1.log"));
+    EXPECT_EQ(settings.configFile, QStringLiteral("h1.ini"));
+    EXPECT_EQ(settings.passwordFile, QStringLiteral("/root/heslo"));
+    EXPECT_TRUE(settings.json);
+    EXPECT_FALSE(plain.alias || plain.user || plain.logFile || plain.configFile ||
+                 plain.passwordFile || plain.json);
 
     // Without a folder: the executable's own, which the caller fills in.
     EXPECT_EQ(CommandLine::parse(Args({"--backup"})).backupFolder, QString());
@@ -152,8 +176,10 @@ TEST(CommandLineParse, ErrorsNameTheOption)
 TEST(CommandLineTexts, UsageAndVersion)
 {
     const QString usage = UsageText(QStringLiteral("velmora-da"));
-    for (const char *option : {"--help", "--version", "--service=N", "--name=TEXT", "--price=P",
-                               "--preview", "--backup[=SLOŽKA]", "--exclusive", "--service-mode"})
+    for (const char *option :
+         {"--help", "--version", "--service=N", "--name=TEXT", "--price=P", "--preview",
+          "--backup[=SLOŽKA]", "--exclusive", "--service-mode", "--alias=NÁZEV", "--user=JMÉNO",
+          "--password-file=SOUBOR", "--config=SOUBOR", "--log=SOUBOR", "--json"})
         EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
     EXPECT_TRUE(usage.endsWith(u'\n'));
     EXPECT_TRUE(VersionText().startsWith(QStringLiteral("Velmora DA Ruvaruvi 2022 ")));
@@ -166,14 +192,19 @@ TEST(CommandLineTexts, UsageIsMadeFromTheOptionTableAndFitsATerminal)
         EXPECT_TRUE(line.size() <= 79 || !line.trimmed().contains(u' ')) << line.toStdString();
     for (const OptionDoc &option : ProgramOptions()) {
         const QString signature = OptionSignature(option, ManualLanguage::Czech);
-        // Its line starts with the signature; its text follows at one column.
-        const auto line = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
-            return l.trimmed().startsWith(signature + u' ');
+        // Its line starts with the signature; its text follows at one column,
+        // on the next line when the signature is too long for it.
+        auto line = std::find_if(lines.begin(), lines.end(), [&](const QString &l) {
+            return l.trimmed() == signature || l.trimmed().startsWith(signature + u' ');
         });
         ASSERT_NE(line, lines.end()) << signature.toStdString();
-        EXPECT_EQ(line->left(25).trimmed(), signature);
-        EXPECT_NE(line->at(25), u' ')
-            << line->toStdString();
+        if (line->trimmed() == signature) {
+            ASSERT_NE(++line, lines.end());
+            EXPECT_TRUE(line->left(25).trimmed().isEmpty()) << line->toStdString();
+        } else {
+            EXPECT_EQ(line->left(25).trimmed(), signature);
+        }
+        EXPECT_NE(line->at(25), u' ') << line->toStdString();
     }
 }
 

@@ -78,6 +78,21 @@ inline Outcome Finish(QProcess &process)
     return outcome;
 }
 
+// Runs program with the arguments in env, optionally under a wrapper command
+// such as faketime, and waits up to three minutes for it.
+inline Outcome RunProgram(const QString &program, const QStringList &arguments,
+                          const QProcessEnvironment &env, const QStringList &wrapper = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.setWorkingDirectory(QDir::tempPath());
+    if (wrapper.isEmpty())
+        process.start(program, arguments);
+    else
+        process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
+    return Finish(process);
+}
+
 class Program : public ::testing::Test {
 protected:
     void SetUp() override
@@ -94,15 +109,7 @@ protected:
         QProcessEnvironment env = ProgramEnvironment(site, locale);
         for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
             env.insert(it.key(), it.value());
-        QProcess process;
-        process.setProcessEnvironment(env);
-        process.setWorkingDirectory(QDir::tempPath());
-        const QString program = site.filePath(QStringLiteral("velmora-da"));
-        if (wrapper.isEmpty())
-            process.start(program, arguments);
-        else
-            process.start(wrapper.first(), wrapper.mid(1) + QStringList{program} + arguments);
-        return Finish(process);
+        return RunProgram(site.filePath(QStringLiteral("velmora-da")), arguments, env, wrapper);
     }
 
     QStringList log() const { return site.logEntries(); }

@@ -11,6 +11,7 @@
 #include "platform/appdir.h"
 #include "platform/regional.h"
 #include "tests/driver/driver_fixture.h"
+#include "tests/faults/database_state.h"
 #include "tests/support/firebird/firebird_fixture.h"
 #include "tests/support/relay/relay.h"
 
@@ -32,44 +33,6 @@ const QString kLost = QStringLiteral("SPOJENI ZTRAC. | ");
 const QString kBack = QStringLiteral("SPOJENI OBNOV. | ");
 const QString kGivenUp = QStringLiteral("SPOJENI NEOBN. | ");
 const QString kReconnecting = QStringLiteral("Obnovuji spojení se serverem");
-
-// What a run leaves in the database, without the numbers that generators
-// hand out (a call cut off still used some): reservations with their
-// markers, all their lines, and the service catalogue.
-struct DatabaseState {
-    QString reservations, lines, catalogue;
-    bool operator==(const DatabaseState &) const = default;
-};
-
-void PrintTo(const DatabaseState &s, std::ostream *os)
-{
-    *os << "reservations:\n"
-        << s.reservations.toStdString() << "lines:\n"
-        << s.lines.toStdString() << "catalogue:\n"
-        << s.catalogue.toStdString();
-}
-
-DatabaseState ReadState(const fbtest::FirebirdServer &server, const QString &database)
-{
-    const auto read = [&](const char *query) {
-        const fbtest::IsqlResult r = server.runScript(database, QString::fromLatin1(query));
-        EXPECT_TRUE(r.ok && r.output.count(u'\n') > 3) << r.output.toStdString();
-        return r.output;
-    };
-    return {
-        read("select CisloSkupiny || '|' || Status || '|' || DatumPrijezd || '|' || DatumOdjezd "
-             "|| '|' || coalesce(CisloPokoje, '') || '|' || CenaDle || '|' || "
-             "coalesce(VybSluz, '') from REC_MM_REZERVACE order by 1;"),
-        read("select r.CisloSkupiny || '|' || r.DatumPrijezd || '|' || r.DatumOdjezd || '|' || "
-             "coalesce(r.CisloPokoje, '') || '|' || coalesce(d.CisloSluzby, '') || '|' || "
-             "coalesce(d.DatumOD, '') || '|' || coalesce(d.DatumDO, '') || '|' || d.Cena || '|' "
-             "|| coalesce(d.CenaCiz, '') || '|' || coalesce(d.CenaMas, '') || '|' || "
-             "coalesce(d.LOption, '') || '|' || coalesce(d.MarkovanoDo, '') from REC_MM_REZDET "
-             "d join REC_MM_REZERVACE r on r.CisloRezervace = d.CisloRezervace order by 1;"),
-        read("select CisloSluzby || '|' || Cena || '|' || coalesce(LOption, '') from CISSLUZ "
-             "order by 1;"),
-    };
-}
 
 // The row entries of a log, a row that came again at once counted once.
 QStringList RowsOnce(const QStringList &entries)
