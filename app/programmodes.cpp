@@ -120,9 +120,11 @@ void FillRunReport(TFormD08Main &form, const ProgressReport &progress, const Pre
     UpdateDriver &driver = form.driver();
     const RunOutcome outcome = driver.lastOutcome();
     report->outcome = OutcomeName(outcome);
-    report->groups = progress.rowsDone(1);
+    report->groups = progress.rowsSucceeded(1);
+    report->groupsNotDone = progress.rowsNotDone(1);
     report->stays = progress.staysToSplit();
-    report->reservations = progress.rowsDone(2);
+    report->reservations = progress.rowsSucceeded(2);
+    report->reservationsNotDone = progress.rowsNotDone(2);
     report->failedStatements = driver.failedStatements();
     report->firstError = driver.firstFailure();
     report->otherConnections = preflight.otherConnections();
@@ -131,7 +133,8 @@ void FillRunReport(TFormD08Main &form, const ProgressReport &progress, const Pre
     report->seconds = progress.seconds();
     const bool completed =
         outcome == RunOutcome::Completed || outcome == RunOutcome::CompletedWithFailures;
-    report->nothingLeftToDo = completed && report->groups == 0 && report->reservations == 0;
+    // Rows not done are still to do.
+    report->nothingLeftToDo = completed && progress.rowsDone(1) == 0 && progress.rowsDone(2) == 0;
 }
 
 } // namespace

@@ -29,7 +29,10 @@ public:
     // Ends an unfinished progress line and writes the summary.
     void finish();
 
+    // The rows walked, and of them those whose calls succeeded or not.
     int rowsDone(int phase) const { return m_done[phase == 1 ? 0 : 1]; }
+    int rowsSucceeded(int phase) const { return rowsDone(phase) - rowsNotDone(phase); }
+    int rowsNotDone(int phase) const { return m_notDone[phase == 1 ? 0 : 1]; }
     // The stays counted as the split began; 0 unless counted.
     int staysToSplit() const { return m_stays; }
     // Since the report was made.
@@ -45,8 +48,8 @@ private:
     std::FILE *m_summary;
     bool m_terminal;
     QElapsedTimer m_clock;
-    int m_done[2] = {0, 0};       // rows walked
-    int m_notDone[2] = {0, 0};    // of them, rows whose call failed or was not made
+    int m_done[2] = {0, 0};    // rows walked
+    int m_notDone[2] = {0, 0}; // of them, rows whose call failed or was not made
     int m_total[2] = {-1, -1};
     int m_lastMark = -1; // the last tenth (or hundred rows) shown
     bool m_rowLineOpen = false;

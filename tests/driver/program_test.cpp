@@ -3,7 +3,6 @@
 #include "driver_fixture.h"
 #include "platform/cp1250.h"
 #include "program_fixture.h"
-#include "platform/cp1250.h"
 #include "sql/procedures.h"
 #include "tests/support/firebird/firebird_fixture.h"
 #include "tests/support/firebird/held_update.h"
@@ -11,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -188,6 +189,7 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
         int failedStatements;
         const char *groupsLeft; // groups a later run would still split
         bool leftAlone;         // an entry names stays left alone
+        bool json = false;      // the summary as --json gives it
     };
     const QList<Case> cases = {
         {"a split and a fee call raise",
@@ -207,6 +209,18 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
          0,
          "0", // the stays without a group are not counted as one
          true},
+        {"a split and a fee call raise, told as JSON",
+         {"create exception VELMORA_TEST 'refused by a trigger'",
+          "create trigger REZERVACE_NO_SPLIT for REC_MM_REZERVACE before insert as begin if "
+          "(new.CisloSkupiny = 13) then exception VELMORA_TEST; end",
+          "create trigger REZERVACE_NO_FEE for REC_MM_REZERVACE before update as begin if "
+          "(new.CisloRezervace = 9 and new.VybSluz is distinct from old.VybSluz) then "
+          "exception VELMORA_TEST; end"},
+         "4",
+         2,
+         "1",
+         false,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
@@ -223,7 +237,10 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
                 "order by CisloRezervace"));
         }
 
-        const Outcome outcome = run({QStringLiteral("auto")});
+        QStringList arguments{QStringLiteral("auto")};
+        if (c.json)
+            arguments << QStringLiteral("--json");
+        const Outcome outcome = run(arguments);
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.exitCode, 2) << outcome.errorOutput.toStdString();
 
@@ -236,11 +253,22 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
         const int feeFailures = c.failedStatements == 2 ? 1 : 0;
         const QString feeText = feeFailures ? QStringLiteral("%1 (neprovedeno: 1)").arg(walked - 1)
                                             : QString::number(walked);
-        EXPECT_TRUE(outcome.output.startsWith(
-            QStringLiteral("Rozděleno skupin: %1, rezervací s poplatky: %2, chybných příkazů: %3, ")
-                .arg(QString::fromUtf8(c.groups), feeText)
-                .arg(c.failedStatements)))
-            << outcome.output.toStdString();
+        if (c.json) {
+            const QJsonObject report = QJsonDocument::fromJson(outcome.output.toUtf8()).object();
+            EXPECT_EQ(report.value("groups").toInt(-1), QByteArray(c.groups).toInt());
+            EXPECT_EQ(report.value("groups_not_done").toInt(-1), 1);
+            EXPECT_EQ(report.value("reservations").toInt(-1), walked - feeFailures);
+            EXPECT_EQ(report.value("reservations_not_done").toInt(-1), feeFailures);
+            EXPECT_EQ(report.value("failed_statements").toInt(-1), c.failedStatements);
+            EXPECT_FALSE(report.value("nothing_left_to_do").toBool(true));
+        } else {
+            EXPECT_TRUE(outcome.output.startsWith(
+                QStringLiteral(
+                    "Rozděleno skupin: %1, rezervací s poplatky: %2, chybných příkazů: %3, ")
+                    .arg(QString::fromUtf8(c.groups), feeText)
+                    .arg(c.failedStatements)))
+                << outcome.output.toStdString();
+        }
 
         const QStringList entries = log();
         EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
@@ -289,8 +317,8 @@ TEST_F(Program, ConfigurationAndTheAliasDiagnostic)
         {"UTF-16, CR line ends", utf16(QStringLiteral("[Params]\rAlias=kvt\rPassword=tajne\r")),
          false, "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
         {"UTF-16, CR LF line ends",
-         utf16(QStringLiteral("[Params]\r\nAlias=kvt\r\nUser=SYSDBA\r\nPassword=tajne\r\n")),
-         false, "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
+         utf16(QStringLiteral("[Params]\r\nAlias=kvt\r\nUser=SYSDBA\r\nPassword=tajne\r\n")), false,
+         "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
         {"code page 1250, CR line ends", "[Params]\rAlias=kvt\rPassword=tajne\r", false,
          "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
         // A bare key is no key: the user stays the default, not an empty one.
@@ -365,8 +393,9 @@ TEST_F(Program, AWindowThatCannotBeShownIsAnErrorAndOptionsSelectUnattendedModeA
             EXPECT_FALSE(QFile::exists(site.logPath()));
         }
     }
-    EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"), "select Cena from CISSLUZ where CisloSluzby = 801"),
-              "21");
+    EXPECT_EQ(
+        valueIn(QStringLiteral("kvt.fdb"), "select Cena from CISSLUZ where CisloSluzby = 801"),
+        "21");
 }
 
 namespace {
@@ -470,9 +499,9 @@ TEST_F(Program, WithoutItsFolderTheProgramStopsInsteadOfUsingDefaults)
         ASSERT_TRUE(QFile::copy(BuiltProgram(), folder + QStringLiteral("/velmora-da")));
         QFile::setPermissions(folder + QStringLiteral("/velmora-da"),
                               QFile::ReadOwner | QFile::ExeOwner);
-        const Outcome outcome = RunAs(
-            site, QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), script, QStringLiteral("sh"), folder, argument});
+        const Outcome outcome =
+            RunAs(site, QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), script, QStringLiteral("sh"), folder, argument});
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.exitCode, 1) << outcome.errorOutput.toStdString();
         EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("složku programu nelze najít")))
@@ -880,7 +909,7 @@ TEST_F(Program, LogDirTakesTheLogAndTheRunSaysWhere)
     struct Case {
         const char *title;
         QString logDir;
-        QString log;             // where the entries are expected
+        QString log;                // where the entries are expected
         std::function<void()> make; // what is there before the run
         bool written;
     };
@@ -903,8 +932,8 @@ TEST_F(Program, LogDirTakesTheLogAndTheRunSaysWhere)
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.exitCode, 1) << outcome.errorOutput.toStdString();
         EXPECT_FALSE(QFile::exists(site.logPath())) << "a log beside the program";
-        EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("protokol běhu se zapisuje do ") +
-                                                 c.log))
+        EXPECT_TRUE(
+            outcome.errorOutput.contains(QStringLiteral("protokol běhu se zapisuje do ") + c.log))
             << outcome.errorOutput.toStdString();
         EXPECT_TRUE(outcome.output.endsWith(QStringLiteral("log: ") + c.log + u'\n'))
             << outcome.output.toStdString();
