@@ -191,36 +191,23 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
         bool leftAlone;         // an entry names stays left alone
         bool json = false;      // the summary as --json gives it
     };
+    // The split of group 13 and the fee call of reservation 9 fail.
+    const QStringList raising = {
+        "create exception VELMORA_TEST 'refused by a trigger'",
+        "create trigger REZERVACE_NO_SPLIT for REC_MM_REZERVACE before insert as begin if "
+        "(new.CisloSkupiny = 13) then exception VELMORA_TEST; end",
+        "create trigger REZERVACE_NO_FEE for REC_MM_REZERVACE before update as begin if "
+        "(new.CisloRezervace = 9 and new.VybSluz is distinct from old.VybSluz) then "
+        "exception VELMORA_TEST; end"};
     const QList<Case> cases = {
-        {"a split and a fee call raise",
-         {"create exception VELMORA_TEST 'refused by a trigger'",
-          "create trigger REZERVACE_NO_SPLIT for REC_MM_REZERVACE before insert as begin if "
-          "(new.CisloSkupiny = 13) then exception VELMORA_TEST; end",
-          "create trigger REZERVACE_NO_FEE for REC_MM_REZERVACE before update as begin if "
-          "(new.CisloRezervace = 9 and new.VybSluz is distinct from old.VybSluz) then "
-          "exception VELMORA_TEST; end"},
-         "4 (neprovedeno: 1)",
-         2,
-         "1",
-         false},
+        {"a split and a fee call raise", raising, "4 (neprovedeno: 1)", 2, "1", false},
         {"a spanning stay without its group number",
          {"update REC_MM_REZERVACE set CisloSkupiny = null where CisloSkupiny = 13"},
          "4 (neprovedeno: 1)",
          0,
          "0", // the stays without a group are not counted as one
          true},
-        {"a split and a fee call raise, told as JSON",
-         {"create exception VELMORA_TEST 'refused by a trigger'",
-          "create trigger REZERVACE_NO_SPLIT for REC_MM_REZERVACE before insert as begin if "
-          "(new.CisloSkupiny = 13) then exception VELMORA_TEST; end",
-          "create trigger REZERVACE_NO_FEE for REC_MM_REZERVACE before update as begin if "
-          "(new.CisloRezervace = 9 and new.VybSluz is distinct from old.VybSluz) then "
-          "exception VELMORA_TEST; end"},
-         "4",
-         2,
-         "1",
-         false,
-         true},
+        {"a split and a fee call raise, told as JSON", raising, "4", 2, "1", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
