@@ -114,5 +114,5 @@ QString ConfigurationProblemsText(const QStringList &problems)
 
 void RefuseConnections(TDatabase &database, const QString &message)
 {
-    database.BeforeConnect = [message](TDatabase &db) { DatabaseError(message, db.Name()); };
+    database.BeforeConnect = [message](TDatabase &) { throw EConnectionRefused(message); };
 }

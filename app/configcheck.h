@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/errors.h"
 #include "platform/profile.h"
 
 #include <QString>
@@ -19,6 +20,13 @@ QStringList ConfigurationProblems(const QString &dizPath, const Profile &diz,
 
 // The operator's message for the problems.
 QString ConfigurationProblemsText(const QStringList &problems);
+
+// Raised by a connection that the configuration keeps from connecting. A run
+// that meets it stops as a failed validation does.
+class EConnectionRefused : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
 
 // Makes every attempt to open database fail with that message.
 void RefuseConnections(TDatabase &database, const QString &message);

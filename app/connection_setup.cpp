@@ -17,22 +17,28 @@
 
 namespace {
 
-// One line for standard error: the connection's failure and its reason.
-QString ConnectFailureLine(const QString &reason)
+// The reason on one line.
+QString OneLine(const QString &reason)
 {
     const QStringList lines =
         reason.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    return lines.isEmpty() ? QStringLiteral("důvod není znám") : lines.join(QStringLiteral("; "));
+}
+
+// One line for standard error: the connection's failure and its reason.
+QString ConnectFailureLine(const QString &reason)
+{
     return QStringLiteral("Velmora DA Ruvaruvi 2022: Database connect ERROR, připojení k databázi "
                           "se nezdařilo: %1")
-        .arg(lines.isEmpty() ? QStringLiteral("důvod není znám")
-                             : lines.join(QStringLiteral("; ")));
+        .arg(OneLine(reason));
 }
 
 } // namespace
 
 ConnectionSetup::ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
-                                 ConnectionKeeper &keeper)
-    : m_database(database), m_ui(ui), m_lockWait(lockWait), m_keeper(keeper)
+                                 ConnectionKeeper &keeper, WriteLog writeLog)
+    : m_database(database), m_ui(ui), m_lockWait(lockWait), m_keeper(keeper),
+      m_writeLog(std::move(writeLog))
 {
 }
 
@@ -91,6 +97,7 @@ void ConnectionSetup::ConnectDatabase()
     try {
         m_database.setConnected(true);
         m_ui.setStatusText(QStringLiteral("Database connect OK"));
+        m_connectFailure.clear();
         return;
     } catch (const EDatabaseError &error) {
         reason = error.Message();
@@ -98,13 +105,16 @@ void ConnectionSetup::ConnectDatabase()
     }
     bool lockFolderProblem = false;
     reason = ConnectFailureReason(reason, &lockFolderProblem);
-    // Unattended, only the validation failure that follows would be seen.
+    m_connectFailure = OneLine(reason);
+    // Otherwise only the validation failure that follows would be seen.
+    m_writeLog(QStringLiteral("SPOJENI CHYBA  | Připojení k databázi se nezdařilo: ") +
+               m_connectFailure);
     if (isUnattended())
         WriteToStandardError(ConnectFailureLine(reason));
     else if (lockFolderProblem)
         m_ui.showPlainMessage(reason); // the operator can have it mended
-    // The reason is deliberately not shown: the notice tells the operator what
-    // to do, and nothing goes to the run log.
+    // Otherwise the reason is not shown in the window: the notice tells the
+    // operator what to do, and the log keeps why.
     m_ui.setStatusText(QStringLiteral("Database connect ERROR"));
     ShowRunNotice(m_database, m_ui, NoticeConnectFailed);
 }

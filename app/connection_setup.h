@@ -2,6 +2,9 @@
 
 #include "app/param_overrides.h"
 
+#include <QString>
+#include <functional>
+
 class ConnectionKeeper;
 class TDatabase;
 class TLockWait;
@@ -11,8 +14,10 @@ class UpdateOperator;
 // and the reconnect limit, then the connect step.
 class ConnectionSetup {
 public:
+    using WriteLog = std::function<void(const QString &message)>;
+
     ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
-                    ConnectionKeeper &keeper);
+                    ConnectionKeeper &keeper, WriteLog writeLog);
 
     // What the command line gives in place of DIZ.ini's keys; set before
     // ReadConfiguration.
@@ -27,8 +32,12 @@ public:
     void ReadConfiguration();
     // Opens the connection and sets the status label to "Database connect OK",
     // or on any failure to "Database connect ERROR" and shows the
-    // connection-failure notice. Never throws.
+    // connection-failure notice. A failure's reason goes to the run log (and
+    // standard error unattended) first, so that it is not mistaken for what
+    // follows from it. Never throws.
     void ConnectDatabase();
+    // Why the last connect step failed; empty after one that succeeded.
+    QString connectFailure() const { return m_connectFailure; }
 
 private:
     void showAliasDiagnostic();
@@ -38,4 +47,6 @@ private:
     TLockWait &m_lockWait;
     ConnectionKeeper &m_keeper;
     ParamOverrides m_overrides;
+    WriteLog m_writeLog;
+    QString m_connectFailure;
 };

@@ -53,8 +53,21 @@ void LockWaitReport::waiting(const LockHolder &holder, int waitedSeconds)
     m_lastHolder = who;
 }
 
+void LockWaitReport::retrying(TLockWait::Retry why)
+{
+    if (m_retryLogged)
+        return;
+    m_retryLogged = true;
+    m_writeLog(QStringLiteral("OPAKOVANI SQL  | ") +
+               (why == TLockWait::Retry::RowChanged
+                    ? QStringLiteral("Řádek mezitím změnilo jiné spojení")
+                    : QStringLiteral("Klíč držel nepotvrzený zápis jiného spojení")) +
+               QStringLiteral(", příkaz se posílá znovu v nové transakci."));
+}
+
 void LockWaitReport::ended()
 {
+    m_retryLogged = false;
     if (!m_waiting)
         return;
     m_waiting = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/lockholder.h"
+#include "db/lockwait.h"
 
 #include <QString>
 #include <functional>
@@ -10,7 +11,8 @@ class UpdateOperator;
 // Tells that the run waits for a row another connection holds locked, and
 // who holds it: on the status label and its hint after every slice, once per
 // wait in the run log, and on standard error when unattended (again when the
-// holder changes). When the wait ends the label shows the connection state
+// holder changes). A statement sent again after the holder ended is logged,
+// once per wait. When the wait ends the label shows the connection state
 // again.
 class LockWaitReport {
 public:
@@ -19,6 +21,7 @@ public:
     LockWaitReport(UpdateOperator &ui, WriteLog writeLog);
 
     void waiting(const LockHolder &holder, int waitedSeconds);
+    void retrying(TLockWait::Retry why);
     void ended();
 
     // "uživatel SYSDBA, adresa 127.0.0.1/4711, proces /usr/bin/isql-fb (PID 42)"
@@ -30,5 +33,6 @@ private:
     UpdateOperator &m_ui;
     WriteLog m_writeLog;
     bool m_waiting = false;
+    bool m_retryLogged = false;
     QString m_lastHolder;
 };

@@ -4,6 +4,7 @@
 #include "app/lockfolder.h"
 #include "app/preflight.h"
 #include "app/runcounts.h"
+#include "app/sole_run.h"
 #include "app/sqltext.h"
 #include "app/update_driver.h"
 #include "db/attachments.h"
@@ -46,6 +47,12 @@ void CheckInputs(PreviewReport &r, D08MainObjects &o, const UpdateOperator &inpu
     r.priceValid = IsPriceInRange(inputs.inputText(Input::FeePrice));
 }
 
+QString OtherRunPreviewProblem()
+{
+    return QStringLiteral("Aktualizaci teď nelze spustit: k databázi je připojena jiná běžící "
+                          "aktualizace.");
+}
+
 } // namespace
 
 PreviewReport MakePreview(D08MainObjects &o, const UpdateOperator &inputs,
@@ -65,6 +72,9 @@ PreviewReport MakePreview(D08MainObjects &o, const UpdateOperator &inputs,
         r.reservations = CountFeeReservations(o, cutOver, o.serviceMode);
         for (const TAttachmentInfo &a : OtherAttachments(o.Database1.DatabaseName()))
             r.others << DescribeAttachment(a);
+        for (const TAttachmentInfo &a :
+             OtherAttachmentsMarked(o.Database1.DatabaseName(), SoleRunCheck::MarkName()))
+            r.runs << DescribeAttachment(a);
     } catch (const EDatabaseError &error) {
         r.failure = ConnectFailureReason(error.Message());
     }
@@ -112,8 +122,14 @@ QStringList PreviewLines(const PreviewReport &r, const UpdateOperator &inputs,
     else
         lines << QStringLiteral("Další připojení k databázi (%1):").arg(r.others.size())
               << r.others;
-    lines << (r.runnable() ? QStringLiteral("Aktualizaci lze spustit.")
-                           : QStringLiteral("Aktualizace by skončila kontrolou vstupů."));
+    if (!r.runs.isEmpty())
+        lines << QStringLiteral("Právě běží jiná aktualizace (%1):").arg(r.runs.size()) << r.runs;
+    if (r.runnable())
+        lines << QStringLiteral("Aktualizaci lze spustit.");
+    else if (!r.inputsValid())
+        lines << QStringLiteral("Aktualizace by skončila kontrolou vstupů.");
+    else
+        lines << OtherRunPreviewProblem();
     return lines;
 }
 
@@ -129,5 +145,7 @@ QStringList PreviewProblems(const PreviewReport &r)
         problems << FeeNameInvalidMessage();
     if (!r.priceValid)
         problems << FeePriceInvalidMessage();
+    if (!r.runs.isEmpty())
+        problems << OtherRunPreviewProblem();
     return problems;
 }

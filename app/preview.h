@@ -22,9 +22,11 @@ struct PreviewReport {
     int stays = 0;        // their stays spanning the cut-over date
     int reservations = 0; // reservations that would get fee lines now
     QStringList others;   // the other connections, described
+    QStringList runs;     // those of them that are update runs under way
     QString failure;      // why the database could not be asked
 
-    bool runnable() const { return connected && numberValid && nameValid && priceValid; }
+    bool inputsValid() const { return connected && numberValid && nameValid && priceValid; }
+    bool runnable() const { return inputsValid() && runs.isEmpty(); }
 };
 
 // Connects objects.Database1 read-only and fills the report. Never throws.

@@ -103,7 +103,9 @@ int RunPreview(TFormD08Main &form, bool json, RunReport *report)
     report->outcome = !preview.connected   ? QStringLiteral("not_connected")
                       : !answered          ? QStringLiteral("query_failed")
                       : preview.runnable() ? QStringLiteral("ready")
-                                           : QStringLiteral("inputs_invalid");
+                      : !preview.runs.isEmpty()
+                          ? OutcomeName(RunOutcome::OtherRunConnected)
+                          : QStringLiteral("inputs_invalid");
     report->groups = preview.groups;
     report->stays = preview.stays;
     report->reservations = preview.reservations;

@@ -147,13 +147,20 @@ void ProgressReport::finish()
     endRowLine();
     if (m_forJson)
         return;
-    const QString line =
+    QString line =
         QStringLiteral("Rozděleno skupin: %1, rezervací s poplatky: %2, chybných příkazů: %3, "
                        "čas: %4 s, log: %5\n")
             .arg(SucceededText(m_done[0], m_notDone[0]), SucceededText(m_done[1], m_notDone[1]))
             .arg(m_driver.failedStatements())
             .arg(QString::number(seconds(), 'f', 1),
                  ReplaceControlCharacters(m_driver.logFilePath()));
+    // The statements failed because there was no database to send them to.
+    const QString unreachable = m_driver.connectionFailure();
+    if (!unreachable.isEmpty())
+        line = QStringLiteral("Aktualizace neproběhla, příčina: připojení k databázi se "
+                              "nezdařilo (%1). ")
+                   .arg(ReplaceControlCharacters(unreachable)) +
+               line;
     const QByteArray bytes = line.toUtf8();
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), m_summary);
     std::fflush(m_summary);

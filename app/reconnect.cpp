@@ -81,6 +81,8 @@ void ConnectionKeeper::recover(const EDBEngineError &error)
                QStringLiteral("Spojení se serverem se nepodařilo obnovit."));
     ++m_reconnects;
     tellOperator(kConnectedStatus, QStringLiteral("Spojení se serverem je obnoveno."));
+    if (m_afterReconnect)
+        m_afterReconnect();
 }
 
 bool ConnectionKeeper::reconnectInTime()

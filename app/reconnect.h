@@ -36,6 +36,9 @@ public:
     ConnectionKeeper(TDatabase &database, UpdateOperator &ui, LogWriter log);
 
     void setLimitSeconds(int seconds) { m_limitSeconds = seconds < 0 ? 0 : seconds; }
+    // Runs once a lost connection is back, before the run goes on; may throw
+    // to end the run.
+    void setAfterReconnect(std::function<void()> check) { m_afterReconnect = std::move(check); }
     int limitSeconds() const { return m_limitSeconds; }
 
     // Connections made again so far; a change around a call tells that the
@@ -64,4 +67,5 @@ private:
     LogWriter m_log;
     int m_limitSeconds = DefaultReconnectSeconds;
     int m_reconnects = 0;
+    std::function<void()> m_afterReconnect;
 };

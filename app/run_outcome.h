@@ -14,6 +14,7 @@ enum class RunOutcome {
     Aborted,               // an error other than an engine error ended it
     Interrupted,           // a signal asked the program to end; it stopped at a pump
     StoppedBeforeChanges,  // the check before the first change said no
+    OtherRunConnected,     // another update run is connected to the database
     ConnectionLost,        // the connection was lost and did not come back in time
 };
 

@@ -62,6 +62,8 @@ QString OutcomeName(RunOutcome outcome)
         return QStringLiteral("stopped_before_changes");
     case RunOutcome::ConnectionLost:
         return QStringLiteral("connection_lost");
+    case RunOutcome::OtherRunConnected:
+        return QStringLiteral("other_run_connected");
     }
     return QStringLiteral("aborted");
 }

@@ -5,6 +5,7 @@
 #include "app/headless.h"
 #include "app/preflight.h"
 #include "app/programmodes.h"
+#include "app/server_watchdog.h"
 #include "app/signal_watch.h"
 #include "app/unattended.h"
 #include "db/session.h"
@@ -69,6 +70,8 @@ int RunVelmora(int argc, char **argv)
     int status = 0;
     {
         SignalWatch signalWatch;
+        // A server that stops answering is told, not waited for in silence.
+        ServerWatchdog watchdog;
         TFormD08Main form(nullptr, *overrides); // reads DIZ.ini
         form.driver().setLogChoice(RunLogChoiceFor(commandLine, *overrides));
         // The engine takes the signals over when it starts.

@@ -29,6 +29,7 @@ StatementRunner::StatementRunner(TDatabase &database, TQuery &query, UpdateOpera
         m_lockReport.waiting(holder, seconds);
         pump.pump();
     };
+    m_lockWait.OnRetry = [this](TLockWait::Retry why) { m_lockReport.retrying(why); };
     m_lockWait.OnWaitEnded = [this] { m_lockReport.ended(); };
 }
 

@@ -9,6 +9,7 @@
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
 #include "app/runlog.h"
+#include "app/sole_run.h"
 #include "app/statement_runner.h"
 #include "app/stay_fee_walk.h"
 #include "app/update_run.h"
@@ -98,6 +99,9 @@ public:
     // The server's text of the first of them; see StatementRunner.
     QString firstFailure() const { return m_runner.firstFailure(); }
     QString logFilePath() const { return m_runner.logPath(); }
+    // Why the database could not be reached, while it still cannot; empty
+    // when it is connected.
+    QString connectionFailure() const;
 
 private:
     D08MainObjects &o;
@@ -108,5 +112,6 @@ private:
     ConnectionSetup m_setup;
     InputValidation m_inputs;
     StayFeeWalk m_walk;
+    SoleRunCheck m_soleRun;
     UpdateRun m_run;
 };

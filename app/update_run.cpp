@@ -1,7 +1,9 @@
 #include "app/update_run.h"
 
+#include "app/configcheck.h"
 #include "app/d08_objects.h"
 #include "app/input_validation.h"
+#include "app/leftover_template.h"
 #include "app/notices.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
@@ -9,6 +11,7 @@
 #include "app/run_pump.h"
 #include "app/runlog.h"
 #include "app/signal_watch.h"
+#include "app/sole_run.h"
 #include "app/statement_runner.h"
 #include "app/stay_fee_walk.h"
 #include "app/unattended.h"
@@ -27,8 +30,10 @@ QDateTime Naive(const QDateTime &local)
 } // namespace
 
 UpdateRun::UpdateRun(D08MainObjects &objects, UpdateOperator &ui, StatementRunner &runner,
-                     InputValidation &inputs, StayFeeWalk &walk, RunPump &pump)
-    : o(objects), m_ui(ui), m_runner(runner), m_inputs(inputs), m_walk(walk), m_pump(pump)
+                     InputValidation &inputs, StayFeeWalk &walk, RunPump &pump,
+                     SoleRunCheck &soleRun)
+    : o(objects), m_ui(ui), m_runner(runner), m_inputs(inputs), m_walk(walk), m_pump(pump),
+      m_soleRun(soleRun)
 {
 }
 
@@ -54,7 +59,22 @@ void UpdateRun::AdvGlowButton1Click()
         m_outcome = RunOutcome::Interrupted;
     } catch (const EConnectionAbandoned &) {
         endAfterLostConnection();
+    } catch (const EOtherRunConnected &) {
+        // Told by the check. What this run did so far stays; a later run
+        // does the rest.
+        m_outcome = RunOutcome::OtherRunConnected;
+        m_ui.setIndicatorActive(false);
+        m_ui.setButtonCaptionColor(Button::Run, clRed);
+        m_ui.setButtonEnabled(Button::Run, true);
+        m_ui.setButtonEnabled(Button::Close, true);
+    } catch (const EConnectionRefused &refused) {
+        // The configuration was reported at start-up; the log says it again
+        // where the run stopped.
+        m_runner.WriteLog(QStringLiteral("SPOJENI CHYBA  | ") + refused.Message().simplified());
+        stopBeforeChanges(RunOutcome::ValidationFailed);
     }
+    // A window that stays open after its run must not keep others from theirs.
+    m_soleRun.release();
 }
 
 // The keeper has logged why. The database holds what was done so far; a later
@@ -85,6 +105,13 @@ void UpdateRun::runSteps()
     m_ui.setIndicatorActive(true);
 
     m_runner.WriteLog(QStringLiteral("KROK 1         | "));
+    // Another run connected stops this one before it changes anything, the
+    // name probe included. Without a connection yet, validation says why,
+    // and the check comes once the connection works.
+    if (o.Database1.Connected() && m_soleRun.check(false) == SoleRunCheck::Result::OtherRun) {
+        stopBeforeChanges(RunOutcome::OtherRunConnected);
+        return;
+    }
     if (!m_inputs.ValidateInputs()) {
         stopBeforeChanges(RunOutcome::ValidationFailed);
         return;
@@ -95,6 +122,10 @@ void UpdateRun::runSteps()
     m_runner.WriteLog(QStringLiteral("KROK 1b        | "));
     m_pump.pump();
     m_ui.setProgressPosition(1);
+    if (!m_soleRun.stillMarked() && m_soleRun.check(true) != SoleRunCheck::Result::Alone) {
+        stopBeforeChanges(RunOutcome::OtherRunConnected);
+        return;
+    }
     if (m_beforeChanges && !m_beforeChanges()) {
         stopBeforeChanges(RunOutcome::StoppedBeforeChanges);
         return;
@@ -102,6 +133,8 @@ void UpdateRun::runSteps()
     // A signal during the check (a long backup) ends the run before its
     // first change.
     m_pump.stopIfAsked();
+
+    RemoveLeftoverTemplate(o.Database1, m_runner, m_inputs.feeServiceNumberTrimmed());
 
     // Step 2: the fee template row, and the live fee service once the
     // cut-over is near.
@@ -209,6 +242,7 @@ int UnattendedExitStatus(RunOutcome outcome)
         return 0;
     case RunOutcome::ValidationFailed:
     case RunOutcome::StoppedBeforeChanges:
+    case RunOutcome::OtherRunConnected:
         return 1;
     case RunOutcome::CompletedWithFailures:
         return 2;

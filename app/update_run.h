@@ -8,6 +8,7 @@
 class D08MainObjects;
 class InputValidation;
 class RunPump;
+class SoleRunCheck;
 class StatementRunner;
 class StayFeeWalk;
 class UpdateOperator;
@@ -21,7 +22,7 @@ public:
     using BeforeChanges = std::function<bool()>;
 
     UpdateRun(D08MainObjects &objects, UpdateOperator &ui, StatementRunner &runner,
-              InputValidation &inputs, StayFeeWalk &walk, RunPump &pump);
+              InputValidation &inputs, StayFeeWalk &walk, RunPump &pump, SoleRunCheck &soleRun);
 
     void setBeforeChanges(BeforeChanges check) { m_beforeChanges = std::move(check); }
 
@@ -43,6 +44,7 @@ private:
     InputValidation &m_inputs;
     StayFeeWalk &m_walk;
     RunPump &m_pump;
+    SoleRunCheck &m_soleRun;
     BeforeChanges m_beforeChanges;
     RunOutcome m_outcome = RunOutcome::NotRun;
 };

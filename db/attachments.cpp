@@ -4,11 +4,25 @@
 
 namespace {
 
-const QString kOtherAttachments = QStringLiteral(
-    "select MON$ATTACHMENT_ID, MON$USER, MON$REMOTE_ADDRESS, MON$REMOTE_PROCESS, "
-    "MON$REMOTE_PID, MON$TIMESTAMP from MON$ATTACHMENTS "
-    "where MON$ATTACHMENT_ID <> CURRENT_CONNECTION and coalesce(MON$SYSTEM_FLAG, 0) <> 1 "
-    "order by MON$TIMESTAMP, MON$ATTACHMENT_ID");
+const QString kColumns = QStringLiteral(
+    "select a.MON$ATTACHMENT_ID, a.MON$USER, a.MON$REMOTE_ADDRESS, a.MON$REMOTE_PROCESS, "
+    "a.MON$REMOTE_PID, a.MON$TIMESTAMP from MON$ATTACHMENTS a ");
+const QString kOthers = QStringLiteral(
+    "a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and coalesce(a.MON$SYSTEM_FLAG, 0) <> 1 ");
+const QString kOldestFirst = QStringLiteral("order by a.MON$TIMESTAMP, a.MON$ATTACHMENT_ID");
+
+QString SqlText(const QString &text)
+{
+    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+}
+
+void Prepared(TQuery &query, const QString &databaseName, const QString &sql)
+{
+    query.setName(QStringLiteral("QueryAttachments"));
+    query.setDatabaseName(databaseName);
+    query.setParamCheck(false);
+    query.setSQL(sql);
+}
 
 TAttachmentInfo ReadAttachment(TQuery &query)
 {
@@ -22,15 +36,10 @@ TAttachmentInfo ReadAttachment(TQuery &query)
     return info;
 }
 
-} // namespace
-
-QList<TAttachmentInfo> OtherAttachments(const QString &databaseName)
+QList<TAttachmentInfo> ReadAttachments(const QString &databaseName, const QString &sql)
 {
     TQuery query;
-    query.setName(QStringLiteral("QueryAttachments"));
-    query.setDatabaseName(databaseName);
-    query.setParamCheck(false);
-    query.setSQL(kOtherAttachments);
+    Prepared(query, databaseName, sql);
     QList<TAttachmentInfo> attachments;
     query.Open();
     while (!query.Eof()) {
@@ -39,4 +48,33 @@ QList<TAttachmentInfo> OtherAttachments(const QString &databaseName)
     }
     query.Close();
     return attachments;
+}
+
+} // namespace
+
+QList<TAttachmentInfo> OtherAttachments(const QString &databaseName)
+{
+    return ReadAttachments(databaseName,
+                           kColumns + QStringLiteral("where ") + kOthers + kOldestFirst);
+}
+
+void MarkAttachment(const QString &databaseName, const QString &name, const QString &value)
+{
+    TQuery query;
+    Prepared(query, databaseName,
+             QStringLiteral("select rdb$set_context('USER_SESSION', %1, %2) from rdb$database")
+                 .arg(SqlText(name), value.isEmpty() ? QStringLiteral("null") : SqlText(value)));
+    query.Open();
+    query.Close();
+}
+
+QList<TAttachmentInfo> OtherAttachmentsMarked(const QString &databaseName, const QString &name)
+{
+    return ReadAttachments(databaseName,
+                           kColumns + QStringLiteral("where ") + kOthers +
+                               QStringLiteral("and exists (select 1 from MON$CONTEXT_VARIABLES v "
+                                              "where v.MON$ATTACHMENT_ID = a.MON$ATTACHMENT_ID "
+                                              "and v.MON$VARIABLE_NAME = %1) ")
+                                   .arg(SqlText(name)) +
+                               kOldestFirst);
 }

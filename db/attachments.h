@@ -21,3 +21,14 @@ struct TAttachmentInfo {
 // EDatabaseError (EDBEngineError) when the server cannot say. A user without
 // the rights to see others' connections sees only his own.
 QList<TAttachmentInfo> OtherAttachments(const QString &databaseName);
+
+// Marks the connection named databaseName so that every other connection can
+// see it: a context variable of the connection, shown in the server's
+// monitoring tables at once. An empty value takes the mark away. Raises
+// EDatabaseError (EDBEngineError) when the server refuses.
+void MarkAttachment(const QString &databaseName, const QString &name, const QString &value);
+
+// The connections other than its own that carry the mark name, oldest first.
+// The monitoring tables hold still for a transaction: end the connection's
+// transactions before, so that the answer is today's. Raises EDatabaseError.
+QList<TAttachmentInfo> OtherAttachmentsMarked(const QString &databaseName, const QString &name);

@@ -13,6 +13,12 @@ constexpr std::int32_t LockConflict = 335544345;
 constexpr std::int32_t UpdateConflict = 335544451;
 constexpr std::int32_t LockTimeout = 335544510;
 constexpr std::int32_t ConcurrentTransaction = 335544878;
+// A primary or unique key met a value that is there already, in any of the
+// server's words for it, and the SQLCODE that goes with them.
+constexpr std::int32_t UniqueKeyViolation = 335544665;
+constexpr std::int32_t DuplicateKey = 335544349;
+constexpr std::int32_t KeyValueViolation = 335545072;
+constexpr std::int32_t DuplicateSqlCode = -803;
 // The SQLCODE the first server entry carries for all of them.
 constexpr std::int32_t DeadlockSqlCode = -913;
 
@@ -24,6 +30,17 @@ bool IsLockConflict(const EDBEngineError &error)
         const std::int32_t code = error.Errors(i).NativeError();
         if (code == Deadlock || code == LockConflict || code == UpdateConflict ||
             code == LockTimeout || code == ConcurrentTransaction || code == DeadlockSqlCode)
+            return true;
+    }
+    return false;
+}
+
+bool IsKeyViolation(const EDBEngineError &error)
+{
+    for (int i = 1; i < error.ErrorCount(); ++i) {
+        const std::int32_t code = error.Errors(i).NativeError();
+        if (code == UniqueKeyViolation || code == DuplicateKey || code == KeyValueViolation ||
+            code == DuplicateSqlCode)
             return true;
     }
     return false;

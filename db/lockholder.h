@@ -20,6 +20,9 @@ struct LockHolder {
 // transaction (update conflict, lock conflict, deadlock, lock time-out).
 bool IsLockConflict(const EDBEngineError &error);
 
+// True when the error is a violation of a primary or unique key.
+bool IsKeyViolation(const EDBEngineError &error);
+
 // The concurrent transaction the error names, 0 when it names none.
 std::int64_t ConflictingTransaction(const EDBEngineError &error);
 

@@ -8,12 +8,12 @@
 
 namespace {
 
-// The server ends a lock wait up to a second before its timeout. A conflict
-// that came sooner than that was the other transaction ending (committed),
-// which fails the statement at once, as it should.
-constexpr qint64 TimeoutToleranceMs = 1000;
 // The bound counts as reached this close to it.
 constexpr qint64 BoundToleranceMs = 250;
+// A key violation answered sooner than this met a committed row: no wait
+// came first. The server ends a lock wait at its clock's next whole second,
+// so a wait that timed out can be as short; a second one right after is not.
+constexpr qint64 KeyAnsweredAtOnceMs = 100;
 
 // The connection's statements wait this long for a locked row. The timeout
 // stays set after the statement: changing it ends the connection's open
@@ -48,19 +48,39 @@ bool TLockWait::boundReached(qint64 waitedMs) const
     return m_boundSeconds > 0 && waitedMs + BoundToleranceMs >= qint64(m_boundSeconds) * 1000;
 }
 
+TLockWait::Next TLockWait::afterFailure(const EDBEngineError &error, qint64 attemptMs,
+                                        bool lastKeyFast, LockHolder &holder) const
+{
+    if (IsLockConflict(error)) {
+        // A holder still at work means the slice ran out. One the server no
+        // longer shows has ended, and its change is there to be read now.
+        holder = FindLockHolder(m_database.DatabaseName(), ConflictingTransaction(error));
+        return holder.found ? Next::WaitAgain : Next::SendAgain;
+    }
+    if (!IsKeyViolation(error))
+        return Next::GiveUp;
+    // The server names no holder of a key. A violation that came after a
+    // wait may be a wait that ran out; one answered at once twice in a row
+    // met a committed row and stands.
+    if (attemptMs >= KeyAnsweredAtOnceMs)
+        return Next::SendAgain;
+    return lastKeyFast ? Next::GiveUp : Next::SendAgainAtOnce;
+}
+
 void TLockWait::run(const std::function<void()> &attempt)
 {
     QElapsedTimer waited;
     waited.start();
     bool hadToWait = false;
+    bool lastKeyFast = false;
     const auto ended = [&] {
         if (hadToWait && OnWaitEnded)
             OnWaitEnded();
     };
     for (;;) {
         const int slice = nextSlice(waited.elapsed());
-        QElapsedTimer thisSlice;
-        thisSlice.start();
+        QElapsedTimer thisAttempt;
+        thisAttempt.start();
         try {
             m_database.Open();
             UseSlice(m_database, slice);
@@ -68,24 +88,22 @@ void TLockWait::run(const std::function<void()> &attempt)
             ended();
             return;
         } catch (const EDBEngineError &error) {
-            if (!IsLockConflict(error)) {
+            LockHolder holder;
+            const Next next = afterFailure(error, thisAttempt.elapsed(), lastKeyFast, holder);
+            if (next == Next::GiveUp || boundReached(waited.elapsed())) {
                 ended();
                 throw;
             }
-            // A holder still at work means the slice ran out; one the server
-            // does not show (ended, or not visible to this user) is judged by
-            // the time the slice took.
-            const qint64 sliceMs = thisSlice.elapsed();
-            const LockHolder holder =
-                FindLockHolder(m_database.DatabaseName(), ConflictingTransaction(error));
-            const bool timedOut = holder.found || sliceMs + TimeoutToleranceMs >= slice * 1000;
-            if (!timedOut || boundReached(waited.elapsed())) {
-                ended();
-                throw;
-            }
+            lastKeyFast = next == Next::SendAgainAtOnce;
+            if (next != Next::WaitAgain)
+                m_database.EndTransactions();
+            if (next == Next::SendAgainAtOnce)
+                continue;
             hadToWait = true;
             if (OnWaiting)
                 OnWaiting(holder, int(waited.elapsed() / 1000));
+            if (next == Next::SendAgain && OnRetry)
+                OnRetry(IsLockConflict(error) ? Retry::RowChanged : Retry::KeyHeld);
         }
     }
 }

@@ -5,16 +5,27 @@
 #include <QString>
 #include <functional>
 
+class EDBEngineError;
 class TDatabase;
 
 // Runs a statement that may have to wait for a row another connection holds
 // locked. The wait goes in slices: the statement's transaction gives up after
-// a few seconds (its lock timeout), the caller hears who holds the row and may
-// let the window work, and the statement is tried again. The whole wait has no
-// limit unless a bound is set; past it the lock conflict stands.
+// a second (its lock timeout, the shortest the server takes), the caller hears
+// who holds the row and may let the window work, and the statement is tried
+// again. A statement that failed because the holder committed while it waited
+// (an update conflict), or on a key that another connection's uncommitted
+// insert held, left nothing behind: it is sent again in a fresh transaction,
+// as if it had started after the holder ended. The whole wait has no limit
+// unless a bound is set; past it the last failure stands.
 class TLockWait {
 public:
-    static constexpr int SliceSeconds = 2;
+    static constexpr int SliceSeconds = 1;
+
+    // Why a statement is sent again.
+    enum class Retry {
+        RowChanged, // the holder committed its change while the statement waited
+        KeyHeld,    // another connection's insert held the key, not yet committed
+    };
 
     explicit TLockWait(TDatabase &database);
 
@@ -28,6 +39,8 @@ public:
     // After each slice that ended with the row still locked; may throw to give
     // the statement up.
     std::function<void(const LockHolder &holder, int waitedSeconds)> OnWaiting;
+    // Before a statement is sent again in a fresh transaction.
+    std::function<void(Retry why)> OnRetry;
     // When a statement that had to wait went through or failed.
     std::function<void()> OnWaitEnded;
 
@@ -38,6 +51,10 @@ public:
     void run(const std::function<void()> &attempt);
 
 private:
+    // What to do after a failed attempt that took attemptMs.
+    enum class Next { GiveUp, WaitAgain, SendAgain, SendAgainAtOnce };
+    Next afterFailure(const EDBEngineError &error, qint64 attemptMs, bool lastKeyFast,
+                      LockHolder &holder) const;
     int nextSlice(qint64 waitedMs) const;
     bool boundReached(qint64 waitedMs) const;
 

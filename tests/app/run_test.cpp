@@ -337,8 +337,11 @@ TEST_F(WindowRun, FailedConnectionShowsItsNoticeBeforeTheWindowAppears)
     EXPECT_EQ(script.shown[0].lines, NoticeLines(NoticeConnectFailed));
     EXPECT_FALSE(script.shown[0].atOpen.onScreen);
     EXPECT_EQ(form->Label10->Caption(), QStringLiteral("Database connect ERROR"));
-    // Nothing is logged, and a run can still be started.
-    EXPECT_FALSE(QFile::exists(site->logPath()));
+    // Only the reason is logged, and a run can still be started.
+    const QStringList entries = site->logEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries.first().startsWith(QStringLiteral("SPOJENI CHYBA  | ")))
+        << entries.first().toStdString();
     EXPECT_TRUE(form->AdvGlowButton1->isEnabled());
 }
 

@@ -139,8 +139,9 @@ protected:
         locks = server->dataDir() + QStringLiteral("locks.fdb");
         QFile::remove(locks);
         ASSERT_TRUE(server->createDatabase(
-            locks, QStringLiteral("create table R (ID integer, V integer); commit; "
-                                  "insert into R values (1, 1); commit;")))
+            locks, QStringLiteral("create table R (ID integer, V integer); "
+                                  "create table K (ID integer not null primary key, V integer); "
+                                  "commit; insert into R values (1, 1); commit;")))
             << server->error().toStdString();
         fbtest::AliasConfig alias;
         alias.serverName = server->serverName(locks);
@@ -184,11 +185,12 @@ TEST_F(LockedRow, TheWaitGoesInSlicesThatNameTheHolderUntilTheBound)
         EXPECT_TRUE(IsLockConflict(e)) << e.Message().toStdString();
         EXPECT_GT(ConflictingTransaction(e), 0);
     }
-    // Bounded, in slices of at most two seconds.
+    // Bounded, in slices of a second.
     EXPECT_GE(timer.elapsed(), 4750);
     EXPECT_LT(timer.elapsed(), 8000);
     EXPECT_EQ(ended, 1);
-    ASSERT_GE(seen.size(), 2);
+    // A slice a second: the window is never left waiting longer.
+    ASSERT_GE(seen.size(), 4);
     EXPECT_TRUE(std::is_sorted(waited.begin(), waited.end())) << waited.size();
     EXPECT_LE(waited.last(), 5);
     for (const LockHolder &h : seen) {
@@ -219,7 +221,77 @@ TEST_F(LockedRow, WithoutABoundTheStatementGoesThroughOnceTheHolderLetsGo)
     EXPECT_EQ(value(QStringLiteral("select V from R")), QStringLiteral("3"));
 }
 
-TEST_F(LockedRow, OtherFailuresAndCommittedHoldersAreNotWaitedFor)
+// The holder commits while the statement waits, early or late in a slice or
+// after several: the statement is sent again in a fresh transaction, and its
+// change is made on top of the holder's rather than lost.
+TEST_F(LockedRow, AHolderThatCommitsDuringTheWaitCostsTheStatementNothing)
+{
+    using End = fbtest::SelfEndingHold::End;
+    for (const int afterMs : {300, 1500, 2800}) {
+        SCOPED_TRACE(afterMs);
+        exec(QStringLiteral("update R set V = 1 where ID = 1"));
+        fbtest::SelfEndingHold hold(*server, locks,
+                                    QStringLiteral("update R set V = 2 where ID = 1"), afterMs,
+                                    End::Commit);
+        ASSERT_TRUE(hold.holding()) << hold.error().toStdString();
+        TLockWait wait(db);
+        wait.setBound(20);
+        QList<TLockWait::Retry> retries;
+        wait.OnRetry = [&](TLockWait::Retry why) { retries << why; };
+        wait.run([] { exec(QStringLiteral("update R set V = V + 10 where ID = 1")); });
+        ASSERT_TRUE(hold.waitEnded());
+        EXPECT_EQ(value(QStringLiteral("select V from R")), QStringLiteral("12"));
+        // None when the commit fell between two slices.
+        for (const TLockWait::Retry why : retries)
+            EXPECT_EQ(why, TLockWait::Retry::RowChanged);
+    }
+}
+
+// Another connection's uncommitted insert holds a key the statement inserts
+// too: rolled back, it lets the statement through at once; committed, the
+// key violation stands without waiting for the bound.
+TEST_F(LockedRow, AKeyHeldByAnUncommittedInsertIsWaitedFor)
+{
+    using End = fbtest::SelfEndingHold::End;
+    struct Case {
+        End end;
+        int afterMs;
+    };
+    const Case cases[] = {
+        {End::Rollback, 400},
+        {End::Rollback, 1600},
+        {End::Rollback, 2900},
+        {End::Commit, 1600},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.afterMs);
+        exec(QStringLiteral("delete from K"));
+        fbtest::SelfEndingHold hold(*server, locks, QStringLiteral("insert into K values (7, 1)"),
+                                    c.afterMs, c.end);
+        ASSERT_TRUE(hold.holding()) << hold.error().toStdString();
+        TLockWait wait(db);
+        wait.setBound(20);
+        QElapsedTimer timer;
+        timer.start();
+        const auto insert = [] { exec(QStringLiteral("insert into K values (7, 2)")); };
+        if (c.end == End::Rollback) {
+            wait.run(insert);
+            EXPECT_EQ(value(QStringLiteral("select V from K where ID = 7")), QStringLiteral("2"));
+        } else {
+            try {
+                wait.run(insert);
+                ADD_FAILURE() << "the key was inserted twice";
+            } catch (const EDBEngineError &e) {
+                EXPECT_TRUE(IsKeyViolation(e)) << e.Message().toStdString();
+            }
+            EXPECT_LT(timer.elapsed(), c.afterMs + 3000);
+            ASSERT_TRUE(hold.waitEnded());
+            EXPECT_EQ(value(QStringLiteral("select V from K where ID = 7")), QStringLiteral("1"));
+        }
+    }
+}
+
+TEST_F(LockedRow, OtherFailuresAreNotWaitedFor)
 {
     TLockWait wait(db);
     int slices = 0;

@@ -570,18 +570,22 @@ TEST_F(Program, WhyTheConnectionFailedIsToldUnattended)
         const char *title;
         QString clientLibrary;
         QString serverName;
+        const char *alias;
         const char *stderrReason; // on the connection failure's line
         const char *logReason;    // among the lines of the first engine error
     } cases[] = {
         {"database missing", QStringLiteral("libfbclient.so.2"), QStringLiteral("nowhere/kvt.fdb"),
-         "nowhere/kvt.fdb", "nowhere/kvt.fdb"},
+         "KVT", "nowhere/kvt.fdb", "nowhere/kvt.fdb"},
         {"client library missing", QStringLiteral("/nowhere/libfbclient.so.2"),
-         QStringLiteral("kvt.fdb"), "Client library: /nowhere/libfbclient.so.2",
+         QStringLiteral("kvt.fdb"), "KVT", "Client library: /nowhere/libfbclient.so.2",
          "No such file or directory"},
+        {"unknown alias", QStringLiteral("libfbclient.so.2"), QStringLiteral("kvt.fdb"), "NEZNAMY",
+         "NEZNAMY", "NEZNAMY"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
         QFile::remove(site.logPath());
+        site.writeFile(QStringLiteral("DIZ.ini"), "[Params]\nAlias=" + QByteArray(c.alias) + "\n");
         site.writeFile(
             QStringLiteral("dbengine.ini"),
             "[ENGINE]\nCLIENT LIBRARY=" + QFile::encodeName(c.clientLibrary) +
@@ -599,11 +603,27 @@ TEST_F(Program, WhyTheConnectionFailedIsToldUnattended)
         // It comes before the validation message that follows from it.
         EXPECT_LT(outcome.errorOutput.indexOf(failure.first()),
                   outcome.errorOutput.indexOf(QStringLiteral("Nesprávně vyplněné pole")));
-        const QStringList errors = log().filter(QStringLiteral("ENGINE ERROR   | "));
+        const QStringList entries = log();
+        const QStringList errors = entries.filter(QStringLiteral("ENGINE ERROR   | "));
         ASSERT_FALSE(errors.isEmpty());
         EXPECT_TRUE(errors.first().contains(QLatin1String(c.logReason)))
             << errors.first().toStdString();
+        // The log says it first too, in an entry of its own before the run's.
+        ASSERT_FALSE(entries.isEmpty());
+        EXPECT_TRUE(entries.first().startsWith(
+            QStringLiteral("SPOJENI CHYBA  | Připojení k databázi se nezdařilo: ")))
+            << entries.first().toStdString();
+        EXPECT_TRUE(entries.first().contains(QLatin1String(c.stderrReason)))
+            << entries.first().toStdString();
+        EXPECT_EQ(entries.at(1), QString(63, u'-'));
+        // The summary names the cause, not the fee service.
+        EXPECT_TRUE(outcome.output.startsWith(
+            QStringLiteral("Aktualizace neproběhla, příčina: připojení k databázi se nezdařilo (")))
+            << outcome.output.toStdString();
+        EXPECT_TRUE(outcome.output.contains(QLatin1String(c.stderrReason)))
+            << outcome.output.toStdString();
     }
+    QFile::remove(site.filePath(QStringLiteral("DIZ.ini")));
 }
 
 // Signals reach a program that runs on its own: it is started here and not
@@ -1010,9 +1030,22 @@ TEST_F(Program, UntrustedConfigurationIsNamedAndNothingIsUpdated)
         if (!c.environment.isEmpty())
             extraEnvironment.insert(QStringLiteral("DBENGINE_INI"), c.environment);
 
+        QFile::remove(site.logPath());
         const Outcome outcome = run({QStringLiteral("auto")});
         ASSERT_TRUE(outcome.finished) << "the program hung";
-        EXPECT_EQ(outcome.exitCode, 3) << outcome.errorOutput.toStdString();
+        // As for an unknown alias: the run stops where validation would.
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.errorOutput.toStdString();
+        const QStringList entries = log();
+        ASSERT_FALSE(entries.isEmpty());
+        EXPECT_TRUE(entries.first().startsWith(QStringLiteral(
+            "SPOJENI CHYBA  | Připojení k databázi se nezdařilo: Nastavení připojení k databázi "
+            "je chybné")))
+            << entries.first().toStdString();
+        EXPECT_TRUE(entries.last().startsWith(QStringLiteral("SPOJENI CHYBA  | ")))
+            << entries.last().toStdString();
+        EXPECT_FALSE(entries.contains(QStringLiteral("KROK 2         | ")));
+        EXPECT_TRUE(outcome.output.startsWith(QStringLiteral("Aktualizace neproběhla, příčina")))
+            << outcome.output.toStdString();
         EXPECT_TRUE(outcome.errorOutput.contains(
             QStringLiteral("Nastavení připojení k databázi je chybné")))
             << outcome.errorOutput.toStdString();

@@ -540,7 +540,14 @@ TEST_F(UpdateRun, ConnectStepReportsFailureWithTheNotice)
     EXPECT_EQ(ui.status, QStringLiteral("Database connect ERROR"));
     ASSERT_EQ(ui.notices.size(), 1);
     EXPECT_EQ(ui.notices[0], NoticeLines(NoticeConnectFailed));
-    EXPECT_FALSE(QFile::exists(site->logPath()));
+    // The window shows the notice; the log keeps the server's reason.
+    const QStringList entries = site->logEntries();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries.first().startsWith(
+        QStringLiteral("SPOJENI CHYBA  | Připojení k databázi se nezdařilo: ")))
+        << entries.first().toStdString();
+    EXPECT_TRUE(entries.first().contains(QStringLiteral("missing.fdb")))
+        << entries.first().toStdString();
 
     setUnattended(true);
     ui = RecordingOperator();

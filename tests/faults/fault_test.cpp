@@ -13,6 +13,7 @@
 #include "tests/driver/driver_fixture.h"
 #include "tests/faults/database_state.h"
 #include "tests/support/firebird/firebird_fixture.h"
+#include "tests/support/firebird/held_update.h"
 #include "tests/support/relay/relay.h"
 
 #include <QDeadlineTimer>
@@ -54,6 +55,19 @@ int Count(const QStringList &entries, const QString &prefix)
     for (const QString &e : entries)
         n += e.startsWith(prefix) ? 1 : 0;
     return n;
+}
+
+// A recovery run's log: the template row of the interrupted run is named and
+// deleted right before step 2.
+void ExpectLeftoverRemovedBeforeStep2(const QStringList &log)
+{
+    const qsizetype step2 = log.lastIndexOf(QStringLiteral("KROK 2         | "));
+    ASSERT_GE(step2, 2) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log[step2 - 2], QStringLiteral("ZBYTEK KOPIE   | Kopie služby poplatku "
+                                             "(CisloSluzby = -801) zůstala z přerušené "
+                                             "aktualizace, odstraňuje se."));
+    EXPECT_EQ(log[step2 - 1],
+              QStringLiteral("EXEC SQL       | delete from CISSLUZ where CisloSluzby = -801"));
 }
 
 // The demo site served by the private server, with the program's DIZ.ini.
@@ -348,14 +362,59 @@ TEST_F(LostConnection, ServerDownBeyondTheLimitEndsTheRunAndTheNextRunCompletesI
         EXPECT_EQ(log.last(), kGivenUp + QStringLiteral("spojeni se do 2 s neobnovilo, beh konci"));
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
 
-        // Once the server is back, the next run does the rest. Its copy of the
-        // fee template meets the one left behind.
+        // Once the server is back, the next run does the rest. The fee
+        // template left behind goes first.
         ASSERT_TRUE(server->startAgain()) << server->error().toStdString();
         run.driver().AdvGlowButton1Click();
-        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::CompletedWithFailures);
-        EXPECT_EQ(run.driver().failedStatements(), 1);
+        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::Completed);
+        EXPECT_EQ(run.driver().failedStatements(), 0);
+        ExpectLeftoverRemovedBeforeStep2(served.site.logEntries());
     }
     EXPECT_EQ(served.state(), *cleanState);
+}
+
+// The connection made again carries no mark of a run. Another run that
+// started while it was gone is found before anything more is changed, and
+// this run ends there.
+TEST_F(LostConnection, AnotherRunStartedWhileTheConnectionWasGoneEndsThisOne)
+{
+    ServedSite served(*server, 60);
+    std::unique_ptr<fbtest::HeldUpdate> otherRun;
+    {
+        FaultyRun run(*server, served,
+                      {{QStringLiteral("KROK 2b        | "), Fault::EndConnection}});
+        // After the reminder, a client that marks itself as a run connects.
+        const auto pump = run.ui.onPump;
+        run.ui.onPump = [&](RecordingOperator &op) {
+            if (!otherRun && op.progressPosition == 0 &&
+                served.site.logEntries().last() == QStringLiteral("KROK 1b        | ")) {
+                otherRun = std::make_unique<fbtest::HeldUpdate>(
+                    *server, served.site.databasePath(),
+                    QStringLiteral("select rdb$set_context('USER_SESSION', "
+                                   "'VELMORA_DA_AKTUALIZACE', '1') from rdb$database"));
+                EXPECT_TRUE(otherRun->holding()) << otherRun->error().toStdString();
+            }
+            pump(op);
+        };
+        run.driver().AdvGlowButton1Click();
+        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::OtherRunConnected);
+        EXPECT_EQ(UnattendedExitStatus(run.driver().lastOutcome()), 1);
+        ASSERT_EQ(run.ui.messages.size(), 1);
+        EXPECT_TRUE(run.ui.messages.first().startsWith(
+            QStringLiteral("K databázi je připojena jiná běžící aktualizace:\nuživatel SYSDBA")))
+            << run.ui.messages.first().toStdString();
+        EXPECT_TRUE(run.ui.runEnabled);
+        EXPECT_TRUE(run.ui.closeEnabled);
+    }
+    const QStringList log = served.site.logEntries();
+    const qsizetype back = std::find_if(log.cbegin(), log.cend(),
+                                        [](const QString &e) { return e.startsWith(kBack); }) -
+                           log.cbegin();
+    ASSERT_LT(back + 1, log.size()) << log.join(u'\n').toStdString();
+    EXPECT_TRUE(log[back + 1].startsWith(QStringLiteral("SOUBEZNA AKT.  | ")))
+        << log.join(u'\n').toStdString();
+    EXPECT_EQ(back + 2, log.size()) << log.join(u'\n').toStdString();
+    otherRun.reset();
 }
 
 TEST_F(LostConnection, WithReconnectOffTheRunEndsAtTheFirstLoss)
@@ -371,7 +430,7 @@ TEST_F(LostConnection, WithReconnectOffTheRunEndsAtTheFirstLoss)
                       QStringLiteral("obnoveni spojeni je vypnuto (Reconnect=0), beh konci"));
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0);
         run.driver().AdvGlowButton1Click();
-        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::CompletedWithFailures);
+        EXPECT_EQ(run.driver().lastOutcome(), UpdateDriver::Outcome::Completed);
     }
     EXPECT_EQ(served.state(), *cleanState);
 }
@@ -479,11 +538,12 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
         QProcess second;
         ASSERT_TRUE(start(second));
         ASSERT_TRUE(second.waitForFinished(120000));
-        // Its copy of the fee template meets the one the first run left behind.
-        EXPECT_EQ(second.exitCode(), 2) << second.readAllStandardError().toStdString();
+        // The fee template the first run left behind goes before step 2.
+        EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
         log = served.site.logEntries();
-        EXPECT_EQ(log.mid(log.size() - 2), QStringList({QStringLiteral("CHYBNE PRIKAZY | 1"),
-                                                        QStringLiteral("KONEC          | ")}));
+        ExpectLeftoverRemovedBeforeStep2(log);
+        EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
+        EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
         EXPECT_EQ(served.state(), *cleanState);
     }
 }

@@ -245,6 +245,11 @@ QString FirebirdServer::serverName(const QString &databasePath) const
     return QStringLiteral("127.0.0.1/%1:%2").arg(m_port).arg(databasePath);
 }
 
+qint64 FirebirdServer::processId() const
+{
+    return d->process.processId();
+}
+
 bool FirebirdServer::running() const
 {
     return d->process.state() == QProcess::Running;

@@ -107,6 +107,8 @@ public:
     // and waits until it accepts connections.
     bool startAgain();
     bool running() const;
+    // The server's process, for signals; 0 while it is not running.
+    qint64 processId() const;
     QString error() const { return m_error; }
 
     int port() const { return m_port; }

@@ -33,4 +33,32 @@ private:
     QString m_error;
 };
 
+// Another client that holds rows and ends its transaction by itself, so that
+// the end can come while the test's own thread is inside a statement waiting
+// for those rows. The clock starts once the rows are held.
+//
+//     fbtest::SelfEndingHold hold(server, path, "update T set V = 2 where ID = 1",
+//                                 1500, fbtest::SelfEndingHold::End::Commit);
+//     ASSERT_TRUE(hold.holding()) << hold.error().toStdString();
+class SelfEndingHold {
+public:
+    enum class End { Commit, Rollback };
+
+    SelfEndingHold(const FirebirdServer &server, const QString &databasePath,
+                   const QString &statement, int endAfterMs, End end);
+    ~SelfEndingHold();
+    SelfEndingHold(const SelfEndingHold &) = delete;
+    SelfEndingHold &operator=(const SelfEndingHold &) = delete;
+
+    bool holding() const { return m_holding; }
+    QString error() const { return m_error; }
+    // Waits until the transaction has ended and the client has gone.
+    bool waitEnded(int ms = 30000);
+
+private:
+    QProcess m_client;
+    bool m_holding = false;
+    QString m_error;
+};
+
 } // namespace fbtest
