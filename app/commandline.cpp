@@ -83,7 +83,8 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
                               option == QLatin1String("--preview") ||
                               option == QLatin1String("--exclusive") ||
                               option == QLatin1String("--service-mode") ||
-                              option == QLatin1String("--json");
+                              option == QLatin1String("--json") ||
+                              option == QLatin1String("--batch");
     if (takesNoValue && inlineValue) {
         fail(QStringLiteral("volba %1 nepřijímá hodnotu").arg(option));
         return false;
@@ -104,6 +105,8 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
         exclusive = true;
     else if (option == QLatin1String("--service-mode"))
         serviceMode = true;
+    else if (option == QLatin1String("--batch"))
+        batch = true;
     else if (option == QLatin1String("--json"))
         json = true;
     else if (std::optional<QString> *setting = settingOption(option))

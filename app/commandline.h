@@ -38,6 +38,7 @@ public:
     bool preview = false;     // --preview
     bool exclusive = false;   // --exclusive
     bool serviceMode = false; // --service-mode
+    bool batch = false;       // --batch
     // --backup alone gives an empty folder: the executable's own.
     std::optional<QString> backupFolder;
     // Settings of DIZ.ini's [Params] given here instead: --alias, --user,

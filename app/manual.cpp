@@ -65,6 +65,11 @@ const QList<OptionDoc> kOptions = {
       "--preview); průběh zůstává na standardním chybovém výstupu",
       "prints one JSON object on one line on standard output in place of the summary (with "
       "--preview too); the progress stays on standard error"}},
+    {nullptr, "--batch", Value::None, {"", ""}, Completion::Nothing,
+     {"volání procedur v kroku 7 posílá serveru po dávkách (rychlejší přes pomalou síť; také "
+      "Batch=1 v DIZ.ini)",
+      "sends the procedure calls of step 7 to the server in batches (quicker over a slow link; "
+      "also Batch=1 in DIZ.ini)"}},
 };
 
 const ManualTexts kManual = {
@@ -109,7 +114,8 @@ const ManualTexts kManual = {
            "* Reconnect: kolik sekund obnovovat ztracené spojení, 0 vypíná (výchozí 60)\n"
            "* Backup: složka zálohy před první změnou (jako --backup=SLOŽKA); relativní se "
            "bere od složky programu\n"
-           "* LogDir: složka protokolu; relativní se bere od složky programu",
+           "* LogDir: složka protokolu; relativní se bere od složky programu\n"
+           "* Batch: 1 posílá volání procedur v kroku 7 po dávkách (jako --batch)",
            "* Alias: the database alias, a section of dbengine.ini (default KVT)\n"
            "* User, Password: the database login (default SYSDBA and the built-in password)\n"
            "* LockWait: seconds a statement may wait for a row another connection holds locked\n"
@@ -118,7 +124,8 @@ const ManualTexts kManual = {
            "* Backup: the folder of a backup before the first change (as --backup=FOLDER); a "
            "relative one is taken from the program's folder\n"
            "* LogDir: the folder of the run log; a relative one is taken from the program's "
-           "folder"},
+           "folder\n"
+           "* Batch: 1 sends the procedure calls of step 7 in batches (as --batch)"},
           {"Soubor dbengine.ini ve složce programu (nebo soubor v proměnné DBENGINE_INI) "
            "popisuje aliasy databází: SERVER NAME je cesta k souboru databáze, nebo "
            "server:cesta pro databázi za serverem.",

@@ -75,6 +75,8 @@ PreviewReport MakePreview(D08MainObjects &o, const UpdateOperator &inputs,
         for (const TAttachmentInfo &a :
              OtherAttachmentsMarked(o.Database1.DatabaseName(), SoleRunCheck::MarkName()))
             r.runs << DescribeAttachment(a);
+        r.estimate =
+            EstimateRun(MeasureRoundTripMs(o.Database1), r.groups, r.stays, r.reservations);
     } catch (const EDatabaseError &error) {
         r.failure = ConnectFailureReason(error.Message());
     }
@@ -124,6 +126,7 @@ QStringList PreviewLines(const PreviewReport &r, const UpdateOperator &inputs,
               << r.others;
     if (!r.runs.isEmpty())
         lines << QStringLiteral("Právě běží jiná aktualizace (%1):").arg(r.runs.size()) << r.runs;
+    lines << EstimateLines(r.estimate);
     if (r.runnable())
         lines << QStringLiteral("Aktualizaci lze spustit.");
     else if (!r.inputsValid())

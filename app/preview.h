@@ -2,6 +2,7 @@
 
 #include "app/d08_objects.h"
 #include "app/operator.h"
+#include "app/run_estimate.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -23,6 +24,7 @@ struct PreviewReport {
     int reservations = 0; // reservations that would get fee lines now
     QStringList others;   // the other connections, described
     QStringList runs;     // those of them that are update runs under way
+    RunEstimate estimate; // the run's time, one by one and in batches
     QString failure;      // why the database could not be asked
 
     bool inputsValid() const { return connected && numberValid && nameValid && priceValid; }

@@ -77,6 +77,8 @@ void ApplyCommandLine(TFormD08Main &form, const CommandLine &line)
         form.EditName = *line.name;
     if (line.serviceMode)
         form.serviceMode = true;
+    if (line.batch)
+        form.driver().setBatched(true);
 }
 
 namespace {

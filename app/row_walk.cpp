@@ -39,6 +39,36 @@ void RowWalk::run(const std::function<void()> &beforeOpen,
     close();
 }
 
+void RowWalk::runInBatches(const std::function<void()> &beforeOpen,
+                           const std::function<int()> &batchSize,
+                           const std::function<int(const QStringList &keys)> &perBatch)
+{
+    QSet<QString> handled;
+    open(beforeOpen);
+    for (;;) {
+        QStringList keys;
+        bool reopen = false;
+        for (const int size = batchSize(); !m_query.Eof() && keys.size() < size;) {
+            const QString key = m_query.FieldByName(m_keyField).AsString();
+            if (!handled.contains(key))
+                keys << key;
+            if (!next()) {
+                reopen = true;
+                break;
+            }
+        }
+        if (keys.isEmpty() && !reopen)
+            break;
+        const int reconnects = m_keeper.reconnects();
+        const int done = keys.isEmpty() ? 0 : perBatch(keys);
+        for (int i = 0; i < done; ++i)
+            handled.insert(keys.at(i));
+        if (reopen || m_keeper.reconnects() != reconnects)
+            open(beforeOpen);
+    }
+    close();
+}
+
 // Opening only reads, so a lost connection just means opening again.
 void RowWalk::open(const std::function<void()> &beforeOpen)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class ConnectionKeeper;
@@ -19,6 +20,15 @@ public:
     void run(const std::function<void()> &beforeOpen,
              const std::function<void(const QString &key)> &perRow,
              const std::function<void()> &afterRow);
+
+    // The same walk a batch of keys at a time: perBatch gets the next keys not
+    // yet handled (batchSize() of them at most) and returns how many, from
+    // the front, it has handled; when the connection was lost and made again
+    // in between, the query is opened again and the rest come again if it
+    // still yields them.
+    void runInBatches(const std::function<void()> &beforeOpen,
+                      const std::function<int()> &batchSize,
+                      const std::function<int(const QStringList &keys)> &perBatch);
 
 private:
     void open(const std::function<void()> &beforeOpen);

@@ -12,6 +12,9 @@
 
 namespace {
 
+const QString kExecLabel = QStringLiteral("EXEC SQL       | ");
+const QString kSelectLabel = QStringLiteral("SELECT SQL     | ");
+
 QDateTime LocalNow()
 {
     return QDateTime::currentDateTime();
@@ -137,7 +140,7 @@ bool StatementRunner::sendLogged(const QString &label, const QString &statement,
 
 bool StatementRunner::ExecStatement(const QString &statement, std::optional<KnownResult> known)
 {
-    return sendLogged(QStringLiteral("EXEC SQL       | "), statement, [&] {
+    return sendLogged(kExecLabel, statement, [&] {
         m_lockWait.run([&] {
             m_query.setSQL(statement);
             m_query.setKnownResult(known);
@@ -149,7 +152,7 @@ bool StatementRunner::ExecStatement(const QString &statement, std::optional<Know
 QString StatementRunner::SelectValue(const QString &query, std::optional<KnownResult> known)
 {
     QString value;
-    const bool sent = sendLogged(QStringLiteral("SELECT SQL     | "), query, [&] {
+    const bool sent = sendLogged(kSelectLabel, query, [&] {
         m_lockWait.run([&] {
             m_query.setSQL(query);
             m_query.setKnownResult(known);
@@ -161,4 +164,14 @@ QString StatementRunner::SelectValue(const QString &query, std::optional<KnownRe
         });
     });
     return sent ? value : QString::fromLatin1(FailValue);
+}
+
+void StatementRunner::LogExecuted(const QString &statement)
+{
+    WriteLog(kExecLabel + statement);
+}
+
+void StatementRunner::LogSelected(const QString &query)
+{
+    WriteLog(kSelectLabel + query);
 }

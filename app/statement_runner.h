@@ -64,6 +64,11 @@ public:
     // error.
     QString SelectValue(const QString &query, std::optional<KnownResult> known = {});
 
+    // The entries ExecStatement and SelectValue write before they send, for a
+    // statement the server made as part of a batch and that went through.
+    void LogExecuted(const QString &statement);
+    void LogSelected(const QString &query);
+
     // Statements and queries that failed since the last reset.
     int failedStatements() const { return m_failedStatements; }
     // The server's own text of the first engine error among them (the

@@ -1,8 +1,10 @@
 #include "app/stay_fee_walk.h"
 
+#include "app/batched_calls.h"
 #include "app/d08_objects.h"
 #include "app/input_validation.h"
 #include "app/operator.h"
+#include "app/reconnect.h"
 #include "app/row_walk.h"
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
@@ -10,6 +12,7 @@
 #include "app/sqldate.h"
 #include "app/statement_runner.h"
 #include "db/errors.h"
+#include "platform/profile.h"
 #include "platform/regional.h"
 
 namespace {
@@ -91,10 +94,26 @@ void StayFeeWalk::SplitStaysAndAssignFees()
         };
     };
 
-    RowWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper)
-        .run(
-            beforeOpen(1, o.QueryPobyty),
-            [&](const QString &group) { splitGroup(group, dateText); }, afterRow(1));
+    const auto splitCall = [&](const QString &group) {
+        return QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
+               QStringLiteral(",\"") + dateText + QStringLiteral("\")");
+    };
+    const RowCall split = [&](const QString &group) { splitGroup(group, dateText); };
+    RowWalk splitWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper);
+    if (m_batched) {
+        BatchedRowCalls calls(BatchedRowCalls::Kind::StaySplit, dateText, cutOver, false,
+                              o.QueryPobyty);
+        splitWalk.runInBatches(
+            beforeOpen(1, o.QueryPobyty), [&] { return calls.nextSize(); },
+            [&](const QStringList &groups) {
+                return sendInBatches(1, groups, calls, split, [&](const QString &group) {
+                    m_runner.WriteLog(rowLabel + group);
+                    m_runner.LogExecuted(splitCall(group));
+                });
+            });
+    } else {
+        splitWalk.run(beforeOpen(1, o.QueryPobyty), split, afterRow(1));
+    }
     m_ui.setProgressPosition(7);
 
     TQuery &reservations = o.QueryRezervace;
@@ -102,16 +121,121 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     if (o.serviceMode)
         reservations.SQL().setStrings(2, QString());
     const StatementRunner::KnownResult feeCallResult = FeeCallResult();
-    RowWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper)
-        .run(
-            beforeOpen(2, reservations),
-            [&](const QString &reservation) {
-                m_runner.WriteLog(rowLabel + reservation);
-                m_rowDone = m_runner.SelectValue(
-                                QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
-                                    QStringLiteral(", ") + m_inputs.feeServiceNumberTyped() +
-                                    QStringLiteral(", 1)"),
-                                feeCallResult) != QLatin1String(FailValue);
-            },
-            afterRow(2));
+    const QString service = m_inputs.feeServiceNumberTyped();
+    const auto feeCall = [&](const QString &reservation) {
+        return QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
+               QStringLiteral(", ") + service + QStringLiteral(", 1)");
+    };
+    const RowCall fee = [&](const QString &reservation) {
+        m_runner.WriteLog(rowLabel + reservation);
+        m_rowDone =
+            m_runner.SelectValue(feeCall(reservation), feeCallResult) != QLatin1String(FailValue);
+    };
+    RowWalk feeWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper);
+    if (m_batched) {
+        BatchedRowCalls calls(BatchedRowCalls::Kind::FeeCall, service, cutOver, o.serviceMode,
+                              reservations);
+        feeWalk.runInBatches(
+            beforeOpen(2, reservations), [&] { return calls.nextSize(); },
+            [&](const QStringList &keys) {
+                return sendInBatches(2, keys, calls, fee, [&](const QString &reservation) {
+                    m_runner.WriteLog(rowLabel + reservation);
+                    m_runner.LogSelected(feeCall(reservation));
+                });
+            });
+    } else {
+        feeWalk.run(beforeOpen(2, reservations), fee, afterRow(2));
+    }
+}
+
+int StayFeeWalk::sendInBatches(int phase, const QStringList &keys, BatchedRowCalls &calls,
+                               const RowCall &alone, const RowCall &logDone)
+{
+    // A signal asks the run to end after the statement in flight: here the
+    // batch, whose results are logged first.
+    int signal = 0;
+    const auto pump = [&] {
+        try {
+            m_pump.pump();
+        } catch (const RunInterrupted &interrupt) {
+            signal = interrupt.signal;
+        }
+    };
+    const auto done = [&](const QString &key) {
+        logDone(key);
+        if (m_observer)
+            m_observer->rowDone(phase, true);
+    };
+    qsizetype next = 0;
+    while (next < keys.size()) {
+        if (signal)
+            throw RunInterrupted{signal};
+        if (!calls.usable() || !BatchedRowCalls::Takes(keys.at(next))) {
+            if (!sendAlone(phase, keys.at(next), alone))
+                return int(next);
+            ++next;
+            continue;
+        }
+        qsizetype end = next;
+        while (end < keys.size() && BatchedRowCalls::Takes(keys.at(end)))
+            ++end;
+        const QStringList batch = keys.mid(next, end - next);
+        const BatchedRowCalls::Outcome outcome = calls.run(
+            batch, [&](int index) { done(batch.at(index)); }, pump);
+        next += outcome.done;
+        if (outcome.lost) {
+            try {
+                std::rethrow_exception(outcome.lost);
+            } catch (const EDBEngineError &error) {
+                m_keeper.recover(error);
+            }
+            const QStringList cutOff = batch.mid(outcome.done);
+            const int tookEffect = doneAfterLoss(calls, cutOff);
+            for (int i = 0; i < tookEffect; ++i)
+                done(cutOff.at(i));
+            return int(next) + tookEffect;
+        }
+        if (outcome.failed && !signal) {
+            // Alone, the call is logged before it is sent and its error with
+            // the server's full reason.
+            if (!sendAlone(phase, keys.at(next), alone))
+                return int(next);
+            ++next;
+        }
+    }
+    if (signal)
+        throw RunInterrupted{signal};
+    return int(keys.size());
+}
+
+int StayFeeWalk::doneAfterLoss(BatchedRowCalls &calls, const QStringList &cutOff)
+{
+    for (;;) {
+        try {
+            return calls.doneAfterLoss(cutOff);
+        } catch (const EDBEngineError &error) {
+            if (!IsConnectionLost(error))
+                throw;
+            m_keeper.recover(error);
+        }
+    }
+}
+
+bool StayFeeWalk::sendAlone(int phase, const QString &key, const RowCall &alone)
+{
+    const int reconnects = m_keeper.reconnects();
+    alone(key);
+    if (m_keeper.reconnects() != reconnects)
+        return false;
+    if (m_observer)
+        m_observer->rowDone(phase, m_rowDone);
+    m_pump.pump();
+    return true;
+}
+
+bool BatchedFromProfile(const QString &iniFile)
+{
+    return GetPrivateProfileString(QStringLiteral("Params"), QStringLiteral("Batch"), QString(),
+                                   iniFile)
+               .trimmed() == QLatin1String("1");
 }

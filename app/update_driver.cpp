@@ -34,6 +34,12 @@ void UpdateDriver::FormCreate()
     ReadConfiguration();
 }
 
+void UpdateDriver::ReadConfiguration()
+{
+    m_setup.ReadConfiguration();
+    m_walk.setBatched(BatchedFromProfile(m_setup.overrides().dizIniPath()));
+}
+
 QString UpdateDriver::SqlNumberText(const QString &priceText) const
 {
     return ::SqlNumberText(priceText);

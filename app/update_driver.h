@@ -65,7 +65,11 @@ public:
     void setLogChoice(RunLogChoice choice) { m_runner.setLogChoice(std::move(choice)); }
     // Reads DIZ.ini (beside the executable unless overridden) into Database1;
     // see ConnectionSetup.
-    void ReadConfiguration() { m_setup.ReadConfiguration(); }
+    // Batch=1 there sends the row calls of step 7 in batches.
+    void ReadConfiguration();
+    // The row calls of step 7 in batches (--batch); see BatchedRowCalls.
+    void setBatched(bool batched) { m_walk.setBatched(batched); }
+    bool batched() const { return m_walk.batched(); }
     // The connect step; see ConnectionSetup. Never throws.
     void ConnectDatabase() { m_setup.ConnectDatabase(); }
 

@@ -1,39 +1,53 @@
-// network_bench [sizes...]: for each size (default 10000 50000) makes a demo
-// database, serves it from the private Firebird server behind a relay that
-// counts round trips, runs the update unattended in this process and then
-// sends the statements of its log with the command-line client (a COMMIT
-// after each) through the same relay; both without delay and with 0.5 ms
-// each way (1 ms per round trip).
+// network_bench [--delays=0,1,10,30] [--client-up-to=MS] [sizes...]: for each
+// size (default 3000) makes a demo database and runs the update on it
+// embedded, then serves fresh copies from the private Firebird server behind
+// a relay that counts round trips and holds each one for the given
+// milliseconds (half each way). At each delay it runs the update unattended in
+// this process one call at a time and with its row calls in batches, sends
+// the statements of the run's log with the command-line client (a COMMIT after
+// each; only up to --client-up-to milliseconds, as it is slow), and asks the
+// preview for its estimates of both runs.
 //
-// Targets at 50,000 reservations with 1 ms per round trip: at most 2 round
-// trips per statement, and the run at most half the client's time.
+// Targets: at 30 ms per round trip the batched run at most 3 times the
+// embedded run; at most 0.1 round trips per row call of step 7 in batches;
+// the longest gap between two pumps of the window in step 7 under 100 ms;
+// the preview's estimates within 30 % of the measured times at 1 and 30 ms.
 #include "app/d08_objects.h"
+#include "app/preview.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/session.h"
 #include "platform/appdir.h"
 #include "platform/cp1250.h"
-#include "tests/support/relay/relay.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/support/firebird/firebird_fixture.h"
+#include "tests/support/relay/relay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
+
+const QString kRow = QStringLiteral("               | ");
 
 struct Measure {
     bool ok = false;
     double seconds = 0;
     long long roundTrips = 0;
     int statements = 0;
-    // Round trips per row of the split and of the fee phase (the program).
-    double splitRow = 0, feeRow = 0;
+    // Step 7: its row calls, the round trips they took, and the longest
+    // wait between two pumps of the window.
+    int rowCalls = 0;
+    long long rowTrips = 0;
+    double longestGapMs = 0;
+    double splitSeconds = 0, feeSeconds = 0;
     double perStatement() const { return statements > 0 ? double(roundTrips) / statements : 0; }
+    double perRowCall() const { return rowCalls > 0 ? double(rowTrips) / rowCalls : 0; }
 };
 
 // The run's statements as its log names them, in their order.
@@ -55,57 +69,113 @@ bool CopyFresh(const QString &from, const QString &to)
     return QFile::copy(from, to);
 }
 
-Measure RunProgram(drivertest::DemoSite &site, const fbtest::FirebirdServer &server,
-                   TcpRelay &relay, const QString &prepared)
+// Notes the relay's count where step 7 begins and ends.
+class StepWatch : public RunObserver {
+public:
+    explicit StepWatch(const TcpRelay *relay) : m_relay(relay) {}
+    void phaseOpened(int phase, TQuery &) override
+    {
+        if (phase == 2)
+            splitNs = timer.nsecsElapsed();
+    }
+    void logEntry(const QString &message) override
+    {
+        if (message.startsWith(QLatin1String("KROK 7 "))) {
+            inStep = true;
+            start = count();
+            timer.start();
+        } else if (message.startsWith(QLatin1String("KROK 8 "))) {
+            inStep = false;
+            end = count();
+            stepNs = timer.nsecsElapsed();
+        } else if (inStep && message.startsWith(kRow)) {
+            ++rows;
+        }
+    }
+    long long count() const { return m_relay ? m_relay->roundTrips() : 0; }
+
+    bool inStep = false;
+    long long start = 0, end = 0;
+    int rows = 0;
+    qint64 splitNs = 0, stepNs = 0;
+    QElapsedTimer timer;
+
+private:
+    const TcpRelay *m_relay;
+};
+
+// serverName: the database as the engine reaches it; relay: null when
+// embedded.
+Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const QString &password,
+                   TcpRelay *relay, bool batched)
 {
     Measure m;
-    const QString database = site.filePath(QStringLiteral("run.fdb"));
     QFile::remove(site.logPath());
-    if (!CopyFresh(prepared, database))
-        return m;
-    site.writeEngineConfig(QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(database));
+    site.writeEngineConfig(serverName);
     site.writeFile(QStringLiteral("DIZ.ini"), "[Params]\r\nAlias=KVT\r\nUser=SYSDBA\r\nPassword=" +
-                                                  server.password().toLatin1() + "\r\n");
+                                                  password.toLatin1() + "\r\n");
     drivertest::ScopedEnv engineConfig("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
     setExecutableDirOverride(site.dir());
     setUnattended(true);
     {
-        // The pumps of step 7 come one per row; progress 6 holds during the
-        // split phase, 7 during the fee phase.
         drivertest::RecordingOperator ui;
-        long long first[8] = {}, last[8] = {};
-        int pumps[8] = {};
+        StepWatch watch(relay);
+        qint64 lastPump = -1;
         ui.onPump = [&](drivertest::RecordingOperator &r) {
             r.timeline.clear();
-            const int phase = r.progressPosition;
-            if (phase == 6 || phase == 7) {
-                if (pumps[phase]++ == 0)
-                    first[phase] = relay.roundTrips();
-                last[phase] = relay.roundTrips();
-            }
+            if (!watch.inStep)
+                return;
+            const qint64 now = watch.timer.nsecsElapsed();
+            if (lastPump >= 0)
+                m.longestGapMs = std::max(m.longestGapMs, (now - lastPump) / 1e6);
+            lastPump = now;
         };
         D08MainObjects objects;
         UpdateDriver driver(objects, ui);
         driver.ReadConfiguration();
-        relay.resetCount();
+        driver.setBatched(batched);
+        driver.setObserver(&watch);
+        if (relay)
+            relay->resetCount();
         QElapsedTimer timer;
         timer.start();
         driver.ConnectDatabase();
         driver.AdvGlowButton1Click();
         m.seconds = timer.nsecsElapsed() / 1e9;
-        m.roundTrips = relay.roundTrips();
+        m.roundTrips = watch.count();
         m.ok = driver.lastOutcome() == UpdateDriver::Outcome::Completed;
-        // The first pump of a phase follows its first row; the last of the
-        // fee phase closes step 7.
-        if (pumps[6] > 1)
-            m.splitRow = double(last[6] - first[6]) / (pumps[6] - 1);
-        if (pumps[7] > 2)
-            m.feeRow = double(last[7] - first[7]) / (pumps[7] - 2);
+        m.rowCalls = watch.rows;
+        m.rowTrips = watch.end - watch.start;
+        m.splitSeconds = watch.splitNs / 1e9;
+        m.feeSeconds = (watch.stepNs - watch.splitNs) / 1e9;
+        driver.setObserver(nullptr);
     }
     Session().Close();
     setExecutableDirOverride(QString());
     m.statements = int(SentStatements(site.logEntries()).size());
     return m;
+}
+
+// The preview's counts and estimates over the same link.
+PreviewReport Preview(drivertest::DemoSite &site, const QString &serverName,
+                      const QString &password)
+{
+    site.writeEngineConfig(serverName);
+    site.writeFile(QStringLiteral("DIZ.ini"), "[Params]\r\nAlias=KVT\r\nUser=SYSDBA\r\nPassword=" +
+                                                  password.toLatin1() + "\r\n");
+    drivertest::ScopedEnv engineConfig("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
+    setExecutableDirOverride(site.dir());
+    PreviewReport report;
+    {
+        drivertest::RecordingOperator ui;
+        D08MainObjects objects;
+        UpdateDriver driver(objects, ui);
+        driver.ReadConfiguration();
+        report = MakePreview(objects, ui, QDateTime::currentDateTime());
+    }
+    Session().Close();
+    setExecutableDirOverride(QString());
+    return report;
 }
 
 Measure RunClient(drivertest::DemoSite &site, const fbtest::FirebirdServer &server, TcpRelay &relay,
@@ -143,12 +213,25 @@ Measure RunClient(drivertest::DemoSite &site, const fbtest::FirebirdServer &serv
     return m;
 }
 
-void Print(const char *who, const Measure &plain, const Measure &delayed, double clientDelayed)
+void PrintRow(int delayMs, const char *who, const Measure &m, double estimate, double embedded)
 {
-    std::printf("  %-8s %10d %12.2f %12.2f %14.2f %10.3f%s\n", who, plain.statements,
-                plain.perStatement(), plain.seconds, delayed.seconds,
-                clientDelayed > 0 ? delayed.seconds / clientDelayed : 0,
-                plain.ok && delayed.ok ? "" : "  (failed)");
+    std::printf("  %5d %-8s %10d %10.2f %10.3f %10.1f %10.1f %12s %10.2f%s\n", delayMs, who,
+                m.statements, m.perStatement(), m.perRowCall(), m.longestGapMs, m.seconds,
+                estimate > 0 ? qPrintable(QString::number(estimate, 'f', 1)) : "",
+                embedded > 0 ? m.seconds / embedded : 0, m.ok ? "" : "  (failed)");
+    std::fflush(stdout);
+}
+
+QList<int> IntList(const QByteArray &text, bool *ok)
+{
+    QList<int> out;
+    *ok = true;
+    for (const QByteArray &part : text.split(',')) {
+        bool partOk = false;
+        out << part.trimmed().toInt(&partOk);
+        *ok = *ok && partOk && out.last() >= 0;
+    }
+    return out;
 }
 
 } // namespace
@@ -156,17 +239,25 @@ void Print(const char *who, const Measure &plain, const Measure &delayed, double
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QList<int> sizes;
+    QList<int> sizes, delays{0, 1, 10, 30};
+    int clientUpTo = 30;
     for (int i = 1; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
         bool ok = false;
-        sizes << QByteArray(argv[i]).toInt(&ok);
-        if (!ok || sizes.last() < 0) {
-            std::fprintf(stderr, "usage: network_bench [reservations...]\n");
+        if (arg.startsWith("--delays="))
+            delays = IntList(arg.mid(9), &ok);
+        else if (arg.startsWith("--client-up-to="))
+            clientUpTo = arg.mid(15).toInt(&ok);
+        else
+            sizes << arg.toInt(&ok);
+        if (!ok || (!sizes.isEmpty() && sizes.last() < 0)) {
+            std::fprintf(stderr, "usage: network_bench [--delays=0,1,10,30] [--client-up-to=MS] "
+                                 "[reservations...]\n");
             return 2;
         }
     }
     if (sizes.isEmpty())
-        sizes = {10000, 50000};
+        sizes = {3000};
     fbtest::FirebirdServer server;
     if (!server.start()) {
         std::fprintf(stderr, "server: %s\n", qPrintable(server.error()));
@@ -176,40 +267,57 @@ int main(int argc, char **argv)
     for (int n : sizes) {
         drivertest::DemoSite site(n);
         const QString prepared = site.filePath(QStringLiteral("prepared.fdb"));
-        if (!site.ok() || !CopyFresh(site.databasePath(), prepared)) {
+        const QString database = site.filePath(QStringLiteral("run.fdb"));
+        if (!site.ok() || !CopyFresh(site.databasePath(), prepared) ||
+            !CopyFresh(prepared, database)) {
             std::fprintf(stderr, "demo database: %s\n", qPrintable(site.error()));
             return 2;
         }
-        Measure program[2], client[2];
-        for (int d = 0; d < 2; ++d) {
-            TcpRelay relay(server.port(), std::chrono::microseconds(d == 0 ? 0 : 500));
-            program[d] = RunProgram(site, server, relay, prepared);
+        const Measure embedded = RunProgram(site, database, QString(), nullptr, false);
+        std::printf("%d reservations: embedded run %.1f s (%d statements, %d row calls in step "
+                    "7)\n",
+                    n, embedded.seconds, embedded.statements, embedded.rowCalls);
+        std::printf("  %5s %-8s %10s %10s %10s %10s %10s %12s %10s\n", "ms/rt", "run", "statements",
+                    "trips/stmt", "trips/call", "gap [ms]", "time [s]", "estimate [s]",
+                    "/embedded");
+        for (int delay : delays) {
+            TcpRelay relay(server.port(), std::chrono::microseconds(delay * 500));
+            const QString served =
+                QStringLiteral("127.0.0.1/%1:%2").arg(relay.port()).arg(database);
+            if (!CopyFresh(prepared, database))
+                return 2;
+            const PreviewReport preview = Preview(site, served, server.password());
+            const RunEstimate &estimate = preview.estimate;
+            const Measure plain = RunProgram(site, served, server.password(), &relay, false);
             const QStringList statements = SentStatements(site.logEntries());
-            client[d] = RunClient(site, server, relay, prepared, statements);
-            std::fprintf(stderr, "%d reservations, %s: program %.1f s, client %.1f s\n", n,
-                         d == 0 ? "no delay" : "1 ms/round trip", program[d].seconds,
-                         client[d].seconds);
+            if (!CopyFresh(prepared, database))
+                return 2;
+            const Measure batched = RunProgram(site, served, server.password(), &relay, true);
+            PrintRow(delay, "plain", plain, estimate.plainSeconds, embedded.seconds);
+            PrintRow(delay, "batched", batched, estimate.batchedSeconds, embedded.seconds);
+            if (delay <= clientUpTo) {
+                const Measure client = RunClient(site, server, relay, prepared, statements);
+                PrintRow(delay, "client", client, 0, embedded.seconds);
+                met = met && client.ok;
+            }
+            std::printf("  %5d preview: round trip %.2f ms; %d groups, %d stays, %d reservations; "
+                        "split phase %.1f s / %.1f s, fee phase %.1f s / %.1f s (plain / "
+                        "batched)\n",
+                        delay, estimate.roundTripMs, preview.groups, preview.stays,
+                        preview.reservations, plain.splitSeconds, batched.splitSeconds,
+                        plain.feeSeconds, batched.feeSeconds);
+            met = met && plain.ok && batched.ok && batched.perRowCall() <= 0.1 &&
+                  plain.longestGapMs < 100 && batched.longestGapMs < 100;
+            if (delay == 30)
+                met = met && batched.seconds <= 3 * embedded.seconds;
+            if (delay == 1 || delay == 30) {
+                for (const auto &[measured, estimated] :
+                     {std::pair{plain.seconds, estimate.plainSeconds},
+                      std::pair{batched.seconds, estimate.batchedSeconds}})
+                    met = met && std::abs(estimated - measured) <= 0.3 * measured;
+            }
         }
-        std::printf("%d reservations (%d statements):\n", n, program[0].statements);
-        std::printf("  %-8s %10s %12s %12s %14s %10s\n", "", "statements", "trips/stmt",
-                    "time 0 [s]", "time 1 ms [s]", "run/client");
-        Print("program", program[0], program[1], client[1].seconds);
-        Print("client", client[0], client[1], client[1].seconds);
-        std::printf("  program round trips per row: split phase %.2f, fee phase %.2f\n",
-                    program[0].splitRow, program[0].feeRow);
-        std::printf("  time with 1 ms/round trip over time without: program %.2f, client %.2f\n",
-                    program[0].seconds > 0 ? program[1].seconds / program[0].seconds : 0,
-                    client[0].seconds > 0 ? client[1].seconds / client[0].seconds : 0);
-        std::fflush(stdout);
-        if (n >= 50000 &&
-            (program[1].perStatement() > 2 || program[1].seconds > 0.5 * client[1].seconds))
-            met = false;
-        met = met && program[0].ok && program[1].ok && client[0].ok && client[1].ok;
     }
-    const bool measured = std::any_of(sizes.begin(), sizes.end(), [](int n) { return n >= 50000; });
-    std::printf("targets (at 50,000: <= 2 round trips per statement, run <= 0.5 x client): %s\n",
-                !met       ? "MISSED"
-                : measured ? "met"
-                           : "not measured (no run of 50,000)");
+    std::printf("targets: %s\n", met ? "met" : "MISSED");
     return met ? 0 : 1;
 }

@@ -43,6 +43,7 @@ TEST(CommandLineParse, ModesOfTheFirstArgumentAndTheOptions)
         {{"--preview"}, Mode::Unattended},
         {{"--exclusive"}, Mode::Unattended},
         {{"--service-mode"}, Mode::Unattended},
+        {{"--batch"}, Mode::Unattended},
         {{"--backup"}, Mode::Unattended},
         {{"--price=40"}, Mode::Unattended},
         {{"--alias=HOTEL1"}, Mode::Unattended},
@@ -117,7 +118,7 @@ TEST(CommandLineParse, OptionValues)
 {
     const CommandLine line = CommandLine::parse(
         Args({"auto", "ignored", "--service", " 802", "--name=Poplatek ž", "--price=49,5",
-              "--backup=/srv/zalohy", "--exclusive", "--service-mode", "--preview"}));
+              "--backup=/srv/zalohy", "--exclusive", "--service-mode", "--preview", "--batch"}));
     ASSERT_EQ(line.mode(), Mode::Unattended);
     EXPECT_EQ(line.service, QStringLiteral(" 802"));
     EXPECT_EQ(line.name, QStringLiteral("Poplatek ž"));
@@ -126,10 +127,11 @@ TEST(CommandLineParse, OptionValues)
     EXPECT_TRUE(line.exclusive);
     EXPECT_TRUE(line.serviceMode);
     EXPECT_TRUE(line.preview);
+    EXPECT_TRUE(line.batch);
 
     const CommandLine plain = CommandLine::parse(Args({"auto"}));
     EXPECT_FALSE(plain.service || plain.name || plain.price || plain.backupFolder);
-    EXPECT_FALSE(plain.exclusive || plain.serviceMode || plain.preview);
+    EXPECT_FALSE(plain.exclusive || plain.serviceMode || plain.preview || plain.batch);
 
     const CommandLine settings =
         CommandLine::parse(Args({"--alias=HOTEL 1", "--user", "UCTO", "--log=/var/log/h1.log",
@@ -161,6 +163,7 @@ TEST(CommandLineParse, ErrorsNameTheOption)
         {{"--service=x1"}, "x1"},           {{"--name=123456789012345678901"}, "20"},
         {{"--exclusive=1"}, "--exclusive"}, {{"--service=-5"}, "kladné celé číslo"},
         {{"--name=a\nb"}, "řídicí znaky"},  {{"--backup=\x1b"}, "--backup"},
+        {{"--batch=1"}, "--batch"},
     };
     for (const Case &c : cases) {
         const CommandLine line = CommandLine::parse(Args(c.arguments));
@@ -179,7 +182,7 @@ TEST(CommandLineTexts, UsageAndVersion)
     for (const char *option :
          {"--help", "--version", "--service=N", "--name=TEXT", "--price=P", "--preview",
           "--backup[=SLOŽKA]", "--exclusive", "--service-mode", "--alias=NÁZEV", "--user=JMÉNO",
-          "--password-file=SOUBOR", "--config=SOUBOR", "--log=SOUBOR", "--json"})
+          "--password-file=SOUBOR", "--config=SOUBOR", "--log=SOUBOR", "--json", "--batch"})
         EXPECT_TRUE(usage.contains(QString::fromUtf8(option))) << option;
     EXPECT_TRUE(usage.endsWith(u'\n'));
     EXPECT_TRUE(VersionText().startsWith(QStringLiteral("Velmora DA Ruvaruvi 2022 ")));

@@ -614,15 +614,19 @@ TEST(UpdateRunOnAServer, ALockedRowIsWaitedForWhileTheWindowWorks)
         const char *held;
         const char *check;  // a query on the row after the run, or none
         const char *result; // in its output
+        bool batched;       // the row calls of step 7 in batches
     } cases[] = {
         {"update CISSLUZ set Cena = 99 where CisloSluzby = 801",
          "select 'price=' || cast(Cena as integer) from CISSLUZ where CisloSluzby = 801;",
-         "price=50"},
+         "price=50", false},
         {"update REC_MM_REZERVACE set CenaDle = CenaDle where CisloRezervace = 20", nullptr,
-         nullptr},
+         nullptr, false},
+        // The call gives up in its batch after a slice and waits alone.
+        {"update REC_MM_REZERVACE set CenaDle = CenaDle where CisloRezervace = 20", nullptr,
+         nullptr, true},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.held);
+        SCOPED_TRACE(testing::Message() << c.held << (c.batched ? ", in batches" : ""));
         DemoSite site;
         ASSERT_TRUE(site.ok()) << site.error().toStdString();
         site.writeEngineConfig(server.serverName(site.databasePath()));
@@ -649,6 +653,7 @@ TEST(UpdateRunOnAServer, ALockedRowIsWaitedForWhileTheWindowWorks)
             D08MainObjects objects;
             UpdateDriver driver(objects, ui);
             driver.FormCreate();
+            driver.setBatched(c.batched);
             driver.ConnectDatabase();
             driver.AdvGlowButton1Click();
             EXPECT_EQ(driver.lastOutcome(), UpdateDriver::Outcome::Completed);

@@ -469,6 +469,73 @@ private:
     QByteArray m_output;
 };
 
+// Waits until the program with this process id has a batch of row calls
+// running on the server.
+bool BatchRunning(const fbtest::FirebirdServer &server, const QString &database, qint64 pid,
+                  const QProcess &program)
+{
+    const QString query =
+        QStringLiteral("select 'RUNNING ' || count(*) from mon$statements s join "
+                       "mon$attachments a on a.mon$attachment_id = s.mon$attachment_id where "
+                       "a.mon$remote_pid = %1 and s.mon$state = 1 and s.mon$sql_text starting "
+                       "with 'execute block';")
+            .arg(pid);
+    QDeadlineTimer deadline(60000);
+    while (!deadline.hasExpired() && program.state() == QProcess::Running) {
+        if (server.runScript(database, query).output.contains(QStringLiteral("RUNNING 1")))
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
+}
+
+// The program unattended in a folder of its own, with the given arguments.
+bool StartProgram(QProcess &process, const QString &program, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBENGINE_INI"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    return process.waitForStarted(10000);
+}
+
+// The row calls in batches: the connection ended while a batch waits on the
+// server for a row another client holds. The calls of that batch that took
+// effect are read from the database and logged, the others made again.
+TEST_F(LostConnection, ConnectionEndedDuringABatchEndsAsACleanRun)
+{
+    ServedSite served(*server, 60);
+    const QString program = served.site.filePath(QStringLiteral("velmora-da"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAM), program));
+    QProcess run;
+    {
+        RowLock lock(*server, served.site.databasePath(),
+                     QStringLiteral("update REC_MM_REZERVACE set Poznamka = Poznamka where "
+                                    "CisloRezervace = 20"));
+        ASSERT_TRUE(lock.held());
+        ASSERT_TRUE(
+            StartProgram(run, program, {QStringLiteral("auto"), QStringLiteral("--batch")}));
+        ASSERT_TRUE(BatchRunning(*server, served.site.databasePath(), run.processId(), run));
+        const fbtest::IsqlResult r = server->runScript(
+            served.site.databasePath(),
+            QStringLiteral("delete from mon$attachments where mon$remote_pid = %1; commit;")
+                .arg(run.processId()));
+        ASSERT_TRUE(r.ok) << r.output.toStdString();
+    }
+    ASSERT_TRUE(run.waitForFinished(120000));
+    EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QStringList log = served.site.logEntries();
+    EXPECT_EQ(Count(log, kLost), 1) << log.join(u'\n').toStdString();
+    EXPECT_EQ(Count(log, kBack), 1);
+    EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
+    EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+    EXPECT_EQ(RowsOnce(log), *cleanRows);
+    EXPECT_EQ(served.state(), *cleanState);
+}
+
 // The program itself, unattended: stopped in the middle of step 7, then run
 // again.
 TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
@@ -479,11 +546,13 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
         int reconnectSeconds;
         int exitCode; // of the first run; -1 when killed
         const char *errorOutput;
+        bool batch; // the row calls in batches; stopped while one runs
     };
     const Case cases[] = {
-        {"program killed", true, 60, -1, ""},
+        {"program killed", true, 60, -1, "", false},
         {"server down beyond the limit", false, 2, 3,
-         "Spojení se serverem bylo přerušeno, obnovuji je (nejvýše 2 s)."},
+         "Spojení se serverem bylo přerušeno, obnovuji je (nejvýše 2 s).", false},
+        {"program killed during a batch", true, 60, -1, "", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.title);
@@ -491,15 +560,11 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
         ServedSite served(*server, c.reconnectSeconds);
         const QString program = served.site.filePath(QStringLiteral("velmora-da"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(VELMORA_PROGRAM), program));
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "DBENGINE_INI"})
-            env.remove(QString::fromLatin1(name));
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        QStringList arguments{QStringLiteral("auto")};
+        if (c.batch)
+            arguments << QStringLiteral("--batch");
         const auto start = [&](QProcess &process) {
-            process.setProcessEnvironment(env);
-            process.start(program, {QStringLiteral("auto")});
-            return process.waitForStarted(10000);
+            return StartProgram(process, program, arguments);
         };
 
         QProcess first;
@@ -512,11 +577,16 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
             ASSERT_TRUE(lock.held());
             ASSERT_TRUE(start(first));
             const QString waitingRow = kRow + QStringLiteral("20");
-            QDeadlineTimer deadline(60000);
-            while (!served.site.logEntries().contains(waitingRow) && !deadline.hasExpired() &&
-                   first.state() == QProcess::Running)
-                QThread::msleep(10);
-            ASSERT_TRUE(served.site.logEntries().contains(waitingRow));
+            if (c.batch) {
+                ASSERT_TRUE(
+                    BatchRunning(*server, served.site.databasePath(), first.processId(), first));
+            } else {
+                QDeadlineTimer deadline(60000);
+                while (!served.site.logEntries().contains(waitingRow) && !deadline.hasExpired() &&
+                       first.state() == QProcess::Running)
+                    QThread::msleep(10);
+                ASSERT_TRUE(served.site.logEntries().contains(waitingRow));
+            }
             if (c.killProgram)
                 first.kill();
             else
