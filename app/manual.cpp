@@ -85,10 +85,10 @@ const ManualTexts kManual = {
      "stands, after an empty first argument too. An option's value must not hold control "
      "characters (line ends, tabs, escapes)."},
     {"Návratový kód: 0 v pořádku, 1 aktualizace neproběhla (chybné vstupy, jiná připojení, "
-     "nezdařená záloha, okno nelze zobrazit, složka programu nenalezena), 2 některé příkazy "
+     "jiná běžící aktualizace, nepoužitelné nastavení, nezdařená záloha, okno nelze zobrazit, složka programu nenalezena), 2 některé příkazy "
      "selhaly, 3 běh ukončila chyba, 64 chybná volba.",
      "Exit status: 0 clean, 1 the update did not take place (wrong inputs, other connections, "
-     "a failed backup, no window could be shown, the program's folder not found), 2 some "
+     "another update run, unusable settings, a failed backup, no window could be shown, the program's folder not found), 2 some "
      "statements failed, 3 an error ended the run, 64 a wrong option."},
     {
         {{"POPIS", "DESCRIPTION"},
