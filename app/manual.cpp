@@ -85,14 +85,15 @@ const ManualTexts kManual = {
      "stands, after an empty first argument too. An option's value must not hold control "
      "characters (line ends, tabs, escapes)."},
     {"Návratový kód: 0 v pořádku, 1 aktualizace neproběhla (chybné vstupy, jiná připojení, "
-     "nezdařená záloha, okno nelze zobrazit, složka programu nenalezena), 2 některé příkazy "
-     "selhaly nebo pobyty bez čísla skupiny zůstaly nerozděleny, 3 běh ukončila chyba, 64 "
-     "chybná volba, 129, 130 a 143 běh ukončil signál (SIGHUP, SIGINT, SIGTERM).",
+     "jiná běžící aktualizace, nepoužitelné nastavení, nezdařená záloha, okno nelze zobrazit, "
+     "složka programu nenalezena), 2 některé příkazy selhaly nebo pobyty bez čísla skupiny "
+     "zůstaly nerozděleny, 3 běh ukončila chyba, 64 chybná volba, 129, 130 a 143 běh ukončil "
+     "signál (SIGHUP, SIGINT, SIGTERM).",
      "Exit status: 0 clean, 1 the update did not take place (wrong inputs, other connections, "
-     "a failed backup, no window could be shown, the program's folder not found), 2 some "
-     "statements failed or stays without a group number were left unsplit, 3 an error ended "
-     "the run, 64 a wrong option, 129, 130 and 143 a signal ended the run (SIGHUP, SIGINT, "
-     "SIGTERM)."},
+     "another update run, unusable settings, a failed backup, no window could be shown, the "
+     "program's folder not found), 2 some statements failed or stays without a group number "
+     "were left unsplit, 3 an error ended the run, 64 a wrong option, 129, 130 and 143 a signal "
+     "ended the run (SIGHUP, SIGINT, SIGTERM)."},
     {
         {{"POPIS", "DESCRIPTION"},
          {{"Program hotelového informačního systému Velmora zavádí poplatek z pobytu platný od "
