@@ -28,6 +28,8 @@ inline constexpr QLatin1StringView End{"KONEC          | "};
 
 // 15 blanks and the bar: the rows of the stay and fee walk and the unattended line.
 inline constexpr QLatin1StringView Row{"               | "};
+// A row the walk left alone, and why.
+inline constexpr QLatin1StringView LeftAlone{"VYNECHANO      | "};
 
 inline constexpr QLatin1StringView Exec{"EXEC SQL       | "};
 inline constexpr QLatin1StringView Select{"SELECT SQL     | "};

@@ -13,8 +13,6 @@
 
 namespace {
 
-const QString kFailValue = QStringLiteral("~FAIL~");
-
 QDateTime LocalNow()
 {
     return QDateTime::currentDateTime();
@@ -164,7 +162,7 @@ QString StatementRunner::SelectValue(const QString &query, std::optional<KnownRe
             m_query.Close();
         });
     });
-    return sent ? value : kFailValue;
+    return sent ? value : QString::fromLatin1(FailValue);
 }
 
 void StatementRunner::LogExecuted(const QString &statement)
