@@ -2,6 +2,7 @@
 
 #include "app/configcheck.h"
 #include "app/d08_objects.h"
+#include "app/fee_rules.h"
 #include "app/input_validation.h"
 #include "app/leftover_template.h"
 #include "app/notices.h"
@@ -17,17 +18,6 @@
 #include "app/unattended.h"
 
 using Button = UpdateOperator::Button;
-
-namespace {
-
-// Local date and time as plain numbers, so that the comparison below is the
-// calendar arithmetic of the local clock whatever the time zone does.
-QDateTime Naive(const QDateTime &local)
-{
-    return QDateTime(local.date(), local.time(), Qt::UTC);
-}
-
-} // namespace
 
 UpdateRun::UpdateRun(D08MainObjects &objects, UpdateOperator &ui, StatementRunner &runner,
                      InputValidation &inputs, StayFeeWalk &walk, RunPump &pump,
@@ -214,17 +204,6 @@ void UpdateRun::runSteps()
     m_ui.setButtonEnabled(Button::Run, true);
     m_ui.setButtonEnabled(Button::Close, true);
     m_outcome = failed > 0 ? RunOutcome::CompletedWithFailures : RunOutcome::Completed;
-}
-
-QDateTime CutOverDate()
-{
-    return QDateTime(QDate(2022, 1, 1), QTime(0, 0));
-}
-
-bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow)
-{
-    const QDateTime repricingMoment = Naive(cutOver).addSecs(-34560); // 0.4 day
-    return Naive(localNow) > repricingMoment;
 }
 
 int UnattendedExitStatus(RunOutcome outcome)

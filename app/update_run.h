@@ -49,13 +49,6 @@ private:
     RunOutcome m_outcome = RunOutcome::NotRun;
 };
 
-// 1 January 2022, 00:00: the day the new fee takes effect.
-QDateTime CutOverDate();
-
-// True when a run at localNow also re-prices the live fee service: strictly
-// after the cut-over date minus 0.4 day, by the local clock.
-bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow);
-
 // The exit status of an unattended run: 0 for a clean run, 1 when validation
 // failed (the database could not be reached included) or the check before the
 // first change stopped the run, 2 when the run completed with failed
