@@ -27,6 +27,13 @@ UpdateRun::UpdateRun(D08MainObjects &objects, UpdateOperator &ui, StatementRunne
 {
 }
 
+void UpdateRun::startStep(int step)
+{
+    if (RunObserver *observer = m_runner.observer())
+        observer->stepStarted(step);
+    m_runner.WriteLog(QStringLiteral("KROK %1         | ").arg(step));
+}
+
 void UpdateRun::showNotice(int kind, const QStringList &extraLines)
 {
     ShowRunNotice(o.Database1, m_ui, kind, extraLines);
@@ -94,7 +101,7 @@ void UpdateRun::runSteps()
     m_ui.setProgressMaximum(8);
     m_ui.setIndicatorActive(true);
 
-    m_runner.WriteLog(QStringLiteral("KROK 1         | "));
+    startStep(1);
     // Another run connected stops this one before it changes anything, the
     // name probe included. Without a connection yet, validation says why,
     // and the check comes once the connection works.
@@ -125,7 +132,7 @@ void UpdateRun::runSteps()
 
     // Step 2: the fee template row, and the live fee service once the
     // cut-over is near.
-    m_runner.WriteLog(QStringLiteral("KROK 2         | "));
+    startStep(2);
     m_runner.SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 15"));
     m_runner.WriteLog(QStringLiteral("KROK 2b        | "));
     m_runner.SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 21"));
@@ -154,23 +161,23 @@ void UpdateRun::runSteps()
     m_pump.pump();
     m_ui.setProgressPosition(2);
 
-    m_runner.WriteLog(QStringLiteral("KROK 3         | "));
+    startStep(3);
     m_runner.WriteLog(QStringLiteral("KROK 3b        | "));
     m_pump.pump();
     m_ui.setProgressPosition(3);
 
-    m_runner.WriteLog(QStringLiteral("KROK 4         | "));
+    startStep(4);
     m_runner.WriteLog(QStringLiteral("KROK 4b         | "));
     m_pump.pump();
     m_ui.setProgressPosition(4);
 
-    m_runner.WriteLog(QStringLiteral("KROK 5         | "));
+    startStep(5);
     m_runner.WriteLog(QStringLiteral("KROK 5b        | "));
     m_pump.pump();
     m_ui.setProgressPosition(5);
 
     // Step 6: install the two procedures.
-    m_runner.WriteLog(QStringLiteral("KROK 6         | "));
+    startStep(6);
     m_runner.ExecStatement(o.MemoREC_DIZ_DeleniPobytu.Text());
     // Each install commits new metadata and is slow enough that the window
     // should breathe in between.
@@ -179,7 +186,7 @@ void UpdateRun::runSteps()
     m_pump.pump();
     m_ui.setProgressPosition(6);
 
-    m_runner.WriteLog(QStringLiteral("KROK 7         | "));
+    startStep(7);
     m_walk.SplitStaysAndAssignFees();
     m_pump.pump();
 
@@ -187,12 +194,14 @@ void UpdateRun::runSteps()
     m_runner.ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +
                            m_inputs.feeServiceNumberTrimmed());
     m_ui.setProgressPosition(8);
-    m_runner.WriteLog(QStringLiteral("KROK 8         | "));
+    startStep(8);
     m_pump.pump();
 
     const int failed = m_runner.failedStatements();
     if (failed > 0)
         m_runner.WriteLog(QStringLiteral("CHYBNE PRIKAZY | %1").arg(failed));
+    if (RunObserver *observer = m_runner.observer())
+        observer->runEnded();
     m_runner.WriteLog(QStringLiteral("KONEC          | "));
     m_ui.setIndicatorActive(false);
     QStringList extra;

@@ -34,6 +34,8 @@ public:
 
 private:
     void runSteps();
+    // The step's log entry, the observer told first.
+    void startStep(int step);
     void endAfterLostConnection();
     void stopBeforeChanges(RunOutcome outcome);
     void showNotice(int kind, const QStringList &extraLines = {});

@@ -33,8 +33,6 @@
 
 namespace {
 
-const QString kRow = QStringLiteral("               | ");
-
 struct Measure {
     bool ok = false;
     double seconds = 0;
@@ -78,19 +76,22 @@ public:
         if (phase == 2)
             splitNs = timer.nsecsElapsed();
     }
-    void logEntry(const QString &message) override
+    void stepStarted(int step) override
     {
-        if (message.startsWith(QLatin1String("KROK 7 "))) {
+        if (step == 7) {
             inStep = true;
             start = count();
             timer.start();
-        } else if (message.startsWith(QLatin1String("KROK 8 "))) {
+        } else if (step == 8) {
             inStep = false;
             end = count();
             stepNs = timer.nsecsElapsed();
-        } else if (inStep && message.startsWith(kRow)) {
-            ++rows;
         }
+    }
+    void rowDone(int) override
+    {
+        if (inStep)
+            ++rows;
     }
     long long count() const { return m_relay ? m_relay->roundTrips() : 0; }
 
