@@ -12,7 +12,6 @@
 
 namespace {
 
-const QString kFailValue = QStringLiteral("~FAIL~");
 const QString kExecLabel = QStringLiteral("EXEC SQL       | ");
 const QString kSelectLabel = QStringLiteral("SELECT SQL     | ");
 
@@ -162,7 +161,7 @@ QString StatementRunner::SelectValue(const QString &query, std::optional<KnownRe
             m_query.Close();
         });
     });
-    return sent ? value : kFailValue;
+    return sent ? value : QString::fromLatin1(FailValue);
 }
 
 void StatementRunner::LogExecuted(const QString &statement)
