@@ -88,7 +88,8 @@ public:
             stepNs = timer.nsecsElapsed();
         }
     }
-    void rowDone(int) override
+    // Rows left alone make no call; the benchmark's data has none.
+    void rowDone(int, bool) override
     {
         if (inStep)
             ++rows;
