@@ -1,12 +1,9 @@
 #include "app/commandline.h"
 
-#include "app/sqltext.h"
+#include "app/fee_rules.h"
 #include "platform/controlchars.h"
 
 namespace {
-
-// The hidden fee name field holds at most this many characters.
-constexpr qsizetype kFeeNameMaxLength = 20;
 
 // The ways people ask a program what it is, besides --help and --version:
 // none of them may start the update.
@@ -122,16 +119,16 @@ bool CommandLine::takeOption(const QStringList &arguments, qsizetype *index)
     } else if (option == QLatin1String("--service")) {
         if (!takeValue(option, arguments, index, inlineValue, &service))
             return false;
-        if (!IsPositiveWholeNumberText(*service)) {
+        if (!IsFeeServiceNumberText(*service)) {
             fail(QStringLiteral("volba --service: \"%1\" není kladné celé číslo").arg(*service));
             return false;
         }
     } else if (option == QLatin1String("--name")) {
         if (!takeValue(option, arguments, index, inlineValue, &name))
             return false;
-        if (name->size() > kFeeNameMaxLength) {
+        if (name->size() > FeeNameMaxLength) {
             fail(QStringLiteral("volba --name: název smí mít nejvýše %1 znaků")
-                     .arg(kFeeNameMaxLength));
+                     .arg(FeeNameMaxLength));
             return false;
         }
     } else if (option == QLatin1String("--price")) {

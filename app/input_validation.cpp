@@ -1,6 +1,7 @@
 #include "app/input_validation.h"
 
 #include "app/d08_objects.h"
+#include "app/fee_rules.h"
 #include "app/inputmessages.h"
 #include "app/loglabels.h"
 #include "app/operator.h"
@@ -25,12 +26,8 @@ bool InputValidation::ValidateInputs()
     // Anything but a positive whole number would be pasted into SQL text, so
     // such a text never reaches the database.
     const QString number = m_ui.inputText(Input::FeeServiceNumber);
-    if (IsPositiveWholeNumberText(number)) {
-        numberValid =
-            m_runner.SelectValue(
-                QStringLiteral("select count(*) Pocet from CisSluz where CisloSluzby = ") +
-                number) == QLatin1String("1");
-    }
+    if (IsFeeServiceNumberText(number))
+        numberValid = FeeServiceCountFound(m_runner.SelectValue(FeeServiceCountQuery(number)));
 
     // A character the database's code page lacks would be stored as "?".
     const QString name = o.EditName;
@@ -38,7 +35,7 @@ bool InputValidation::ValidateInputs()
                 m_runner.ExecStatement(QStringLiteral("insert into TMP_1(ID, STR2) values "
                                                       "(GEN_ID(TMP_TRANS_GEN,1), ") +
                                        SqlQuoted(name) + u')') &&
-                !TrimControl(name).isEmpty();
+                FeeNameHasText(name);
 
     const QString price = m_ui.inputText(Input::FeePrice);
     priceValid = IsPriceInRange(price);
@@ -72,7 +69,7 @@ QString InputValidation::feeServiceNumberTyped() const
     // The fields stay editable during a run and every statement reads them
     // anew; a text that stopped being a whole number must not reach the SQL.
     const QString typed = m_ui.inputText(Input::FeeServiceNumber);
-    return IsPositiveWholeNumberText(typed) ? typed : m_validNumberText;
+    return IsFeeServiceNumberText(typed) ? typed : m_validNumberText;
 }
 
 QString InputValidation::feeServiceNumberTrimmed() const

@@ -1,15 +1,14 @@
 #include "app/preview.h"
 
+#include "app/fee_rules.h"
 #include "app/inputmessages.h"
 #include "app/lockfolder.h"
 #include "app/preflight.h"
 #include "app/runcounts.h"
 #include "app/sole_run.h"
 #include "app/sqltext.h"
-#include "app/update_driver.h"
 #include "db/attachments.h"
 #include "db/errors.h"
-#include "platform/cp1250.h"
 
 using Input = UpdateOperator::Input;
 
@@ -32,18 +31,14 @@ QString FirstValue(TDatabase &database, const QString &query)
 void CheckInputs(PreviewReport &r, D08MainObjects &o, const UpdateOperator &inputs)
 {
     const QString number = inputs.inputText(Input::FeeServiceNumber);
-    if (IsPositiveWholeNumberText(number)) {
-        r.numberValid = FirstValue(o.Database1, QStringLiteral("select count(*) Pocet from "
-                                                               "CisSluz where CisloSluzby = ") +
-                                                    number) == QLatin1String("1");
-    }
+    if (IsFeeServiceNumberText(number))
+        r.numberValid = FeeServiceCountFound(FirstValue(o.Database1, FeeServiceCountQuery(number)));
     if (r.numberValid) {
         r.livePrice = FirstValue(o.Database1,
                                  QStringLiteral("select Cena from CisSluz where CisloSluzby = ") +
                                      TrimControl(number));
     }
-    r.nameValid =
-        !TrimControl(o.EditName).isEmpty() && o.EditName.size() <= 20 && fitsCp1250(o.EditName);
+    r.nameValid = IsFeeNameValidLocally(o.EditName);
     r.priceValid = IsPriceInRange(inputs.inputText(Input::FeePrice));
 }
 
@@ -100,14 +95,14 @@ QStringList PreviewLines(const PreviewReport &r, const UpdateOperator &inputs,
                  .arg(feeName,
                       r.nameValid ? QStringLiteral("v pořádku") : QStringLiteral("chybný"));
     lines << QStringLiteral("Nová cena: %1 Kč (%2)")
-                 .arg(price.trimmed(), r.priceValid ? QStringLiteral("v pořádku")
-                                                    : QStringLiteral("chybná, povoleno 0 až 50"));
+                 .arg(price.trimmed(),
+                      r.priceValid ? QStringLiteral("v pořádku")
+                                   : QStringLiteral("chybná, povoleno 0 až %1").arg(FeePriceMax));
+    const QString moment = RepricingMomentText();
     lines << (r.repricesLive
-                  ? QStringLiteral("Cena služby %1 se změní hned (je po 31.12.2021 14:24)")
-                        .arg(number)
-                  : QStringLiteral("Cena služby %1 se nezmění (do 31.12.2021 14:24 se nastaví "
-                                   "jen kopie služby)")
-                        .arg(number));
+                  ? QStringLiteral("Cena služby %1 se změní hned (je po %2)").arg(number, moment)
+                  : QStringLiteral("Cena služby %1 se nezmění (do %2 se nastaví jen kopie služby)")
+                        .arg(number, moment));
     if (!r.failure.isEmpty()) {
         lines << QStringLiteral("Databáze neodpověděla: %1").arg(r.failure);
         return lines;

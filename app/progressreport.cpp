@@ -71,18 +71,16 @@ void ProgressReport::endRowLine()
     m_rowLineOpen = false;
 }
 
-void ProgressReport::logEntry(const QString &message)
+void ProgressReport::stepStarted(int step)
 {
-    // The step markers "KROK n         | " (not their b and x entries).
-    if (message.startsWith(QLatin1String("KROK ")) && message.size() > 6 && message.at(6) == u' ' &&
-        message.at(5).isDigit()) {
-        const int step = message.at(5).digitValue();
-        endRowLine();
-        write(QStringLiteral("Krok %1/8: %2").arg(step).arg(StepTitle(step)), true);
-    } else if (message.startsWith(QLatin1String("KONEC "))) {
-        endRowLine();
-        write(QStringLiteral("Konec aktualizace"), true);
-    }
+    endRowLine();
+    write(QStringLiteral("Krok %1/8: %2").arg(step).arg(StepTitle(step)), true);
+}
+
+void ProgressReport::runEnded()
+{
+    endRowLine();
+    write(QStringLiteral("Konec aktualizace"), true);
 }
 
 void ProgressReport::phaseOpened(int phase, TQuery &rows)

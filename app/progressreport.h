@@ -18,7 +18,8 @@ public:
     ProgressReport(const UpdateDriver &driver, std::FILE *progress, std::FILE *summary,
                    bool terminal);
 
-    void logEntry(const QString &message) override;
+    void stepStarted(int step) override;
+    void runEnded() override;
     void phaseOpened(int phase, TQuery &rows) override;
     void rowDone(int phase, bool done) override;
 

@@ -22,8 +22,10 @@ enum class RunOutcome {
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
-    // Every run log entry, written or not.
-    virtual void logEntry(const QString &message) { Q_UNUSED(message); }
+    // A step of the run (1 to 8) begins; told just before its log entry.
+    virtual void stepStarted(int step) { Q_UNUSED(step); }
+    // The run has gone through all its steps; told just before its last entry.
+    virtual void runEnded() {}
     // A row phase of step 7 has opened its query (1 stay split, 2 fees).
     virtual void phaseOpened(int phase, TQuery &rows)
     {

@@ -53,13 +53,6 @@ std::optional<std::int64_t> RoundedPrice(const QString &text)
     return std::int64_t(rounded);
 }
 
-bool IsPriceInRange(const QString &text)
-{
-    const std::optional<double> value = regional::parseNumber(text);
-    const std::optional<std::int64_t> rounded = RoundedPrice(text);
-    return value && rounded && *value >= 0 && *rounded <= 50;
-}
-
 QString SqlNumberText(const QString &priceText)
 {
     const std::optional<double> value = regional::parseNumber(priceText);

@@ -25,11 +25,6 @@ QString SqlQuoted(const QString &text);
 // when the text is not a number or the result leaves the 64-bit range.
 std::optional<std::int64_t> RoundedPrice(const QString &text);
 
-// True when the price text is a number of at least zero that rounds (as
-// above) to at most 50. A fee below zero is refused even where it rounds to
-// zero: it would be written as it is.
-bool IsPriceInRange(const QString &text);
-
 // The price as SQL number text: the number in the general format with 15
 // significant digits, its decimal separator made ".". Empty when the text is
 // not a number.

@@ -46,8 +46,6 @@ QDateTime StatementRunner::now() const
 
 bool StatementRunner::WriteLog(const QString &message)
 {
-    if (m_observer)
-        m_observer->logEntry(message);
     const QString path = logPath();
     if (!m_logPlaceTold) {
         m_logPlaceTold = true;

@@ -38,6 +38,7 @@ public:
     QDateTime now() const;
     // Not owned; nullptr for none.
     void setObserver(RunObserver *observer) { m_observer = observer; }
+    RunObserver *observer() const { return m_observer; }
     // What the command line says of the log; before the first entry.
     void setLogChoice(RunLogChoice choice)
     {

@@ -2,6 +2,7 @@
 
 #include "app/configcheck.h"
 #include "app/d08_objects.h"
+#include "app/fee_rules.h"
 #include "app/input_validation.h"
 #include "app/leftover_template.h"
 #include "app/loglabels.h"
@@ -19,23 +20,32 @@
 
 using Button = UpdateOperator::Button;
 
-namespace {
-
-// Local date and time as plain numbers, so that the comparison below is the
-// calendar arithmetic of the local clock whatever the time zone does.
-QDateTime Naive(const QDateTime &local)
-{
-    return QDateTime(local.date(), local.time(), Qt::UTC);
-}
-
-} // namespace
-
 UpdateRun::UpdateRun(D08MainObjects &objects, UpdateOperator &ui, StatementRunner &runner,
                      InputValidation &inputs, StayFeeWalk &walk, RunPump &pump,
                      SoleRunCheck &soleRun)
     : o(objects), m_ui(ui), m_runner(runner), m_inputs(inputs), m_walk(walk), m_pump(pump),
       m_soleRun(soleRun)
 {
+}
+
+namespace {
+
+QLatin1StringView StepLabel(int step)
+{
+    static constexpr QLatin1StringView labels[] = {loglabel::Step1, loglabel::Step2,
+                                                   loglabel::Step3, loglabel::Step4,
+                                                   loglabel::Step5, loglabel::Step6,
+                                                   loglabel::Step7, loglabel::Step8};
+    return labels[step - 1];
+}
+
+} // namespace
+
+void UpdateRun::startStep(int step)
+{
+    if (RunObserver *observer = m_runner.observer())
+        observer->stepStarted(step);
+    m_runner.WriteLog(StepLabel(step));
 }
 
 void UpdateRun::stopBeforeChanges(RunOutcome outcome)
@@ -101,7 +111,7 @@ void UpdateRun::runSteps()
     m_ui.setProgressMaximum(8);
     m_ui.setIndicatorActive(true);
 
-    m_runner.WriteLog(loglabel::Step1);
+    startStep(1);
     // Another run connected stops this one before it changes anything, the
     // name probe included. Without a connection yet, validation says why,
     // and the check comes once the connection works.
@@ -135,7 +145,7 @@ void UpdateRun::runSteps()
 
     // Step 2: the fee template row, and the live fee service once the
     // cut-over is near.
-    m_runner.WriteLog(loglabel::Step2);
+    startStep(2);
     m_runner.SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 15"));
     m_runner.WriteLog(loglabel::Step2b);
     m_runner.SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 21"));
@@ -164,23 +174,23 @@ void UpdateRun::runSteps()
     m_pump.pump();
     m_ui.setProgressPosition(2);
 
-    m_runner.WriteLog(loglabel::Step3);
+    startStep(3);
     m_runner.WriteLog(loglabel::Step3b);
     m_pump.pump();
     m_ui.setProgressPosition(3);
 
-    m_runner.WriteLog(loglabel::Step4);
+    startStep(4);
     m_runner.WriteLog(loglabel::Step4b);
     m_pump.pump();
     m_ui.setProgressPosition(4);
 
-    m_runner.WriteLog(loglabel::Step5);
+    startStep(5);
     m_runner.WriteLog(loglabel::Step5b);
     m_pump.pump();
     m_ui.setProgressPosition(5);
 
     // Step 6: install the two procedures.
-    m_runner.WriteLog(loglabel::Step6);
+    startStep(6);
     m_runner.ExecStatement(o.MemoREC_DIZ_DeleniPobytu.Text());
     // Each install commits new metadata and is slow enough that the window
     // should breathe in between.
@@ -189,7 +199,7 @@ void UpdateRun::runSteps()
     m_pump.pump();
     m_ui.setProgressPosition(6);
 
-    m_runner.WriteLog(loglabel::Step7);
+    startStep(7);
     m_walk.SplitStaysAndAssignFees();
     m_pump.pump();
 
@@ -197,13 +207,15 @@ void UpdateRun::runSteps()
     m_runner.ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +
                            m_inputs.feeServiceNumberTrimmed());
     m_ui.setProgressPosition(8);
-    m_runner.WriteLog(loglabel::Step8);
+    startStep(8);
     m_pump.pump();
 
     const int failed = m_runner.failedStatements();
     const int leftAlone = m_walk.rowsLeftAlone();
     if (failed > 0)
         m_runner.WriteLog(loglabel::FailedStatements + QString::number(failed));
+    if (RunObserver *observer = m_runner.observer())
+        observer->runEnded();
     m_runner.WriteLog(loglabel::End);
     m_ui.setIndicatorActive(false);
     QStringList extra;
@@ -219,17 +231,6 @@ void UpdateRun::runSteps()
     // Rows left alone are work not done, as a failed statement's is.
     m_outcome =
         failed > 0 || leftAlone > 0 ? RunOutcome::CompletedWithFailures : RunOutcome::Completed;
-}
-
-QDateTime CutOverDate()
-{
-    return QDateTime(QDate(2022, 1, 1), QTime(0, 0));
-}
-
-bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow)
-{
-    const QDateTime repricingMoment = Naive(cutOver).addSecs(-34560); // 0.4 day
-    return Naive(localNow) > repricingMoment;
 }
 
 int UnattendedExitStatus(RunOutcome outcome)

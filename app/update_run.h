@@ -34,6 +34,8 @@ public:
 
 private:
     void runSteps();
+    // The step's log entry, the observer told first.
+    void startStep(int step);
     void endAfterLostConnection();
     void stopBeforeChanges(RunOutcome outcome);
 
@@ -47,13 +49,6 @@ private:
     BeforeChanges m_beforeChanges;
     RunOutcome m_outcome = RunOutcome::NotRun;
 };
-
-// 1 January 2022, 00:00: the day the new fee takes effect.
-QDateTime CutOverDate();
-
-// True when a run at localNow also re-prices the live fee service: strictly
-// after the cut-over date minus 0.4 day, by the local clock.
-bool RepricesLiveService(const QDateTime &cutOver, const QDateTime &localNow);
 
 // The exit status of an unattended run: 0 for a clean run, 1 when validation
 // failed (the database could not be reached included) or the check before the

@@ -34,7 +34,6 @@
 
 namespace {
 
-
 struct Measure {
     bool ok = false;
     double seconds = 0;
@@ -78,19 +77,23 @@ public:
         if (phase == 2)
             splitNs = timer.nsecsElapsed();
     }
-    void logEntry(const QString &message) override
+    void stepStarted(int step) override
     {
-        if (message.startsWith(QLatin1String("KROK 7 "))) {
+        if (step == 7) {
             inStep = true;
             start = count();
             timer.start();
-        } else if (message.startsWith(QLatin1String("KROK 8 "))) {
+        } else if (step == 8) {
             inStep = false;
             end = count();
             stepNs = timer.nsecsElapsed();
-        } else if (inStep && message.startsWith(loglabel::Row)) {
-            ++rows;
         }
+    }
+    // Rows left alone make no call; the benchmark's data has none.
+    void rowDone(int, bool) override
+    {
+        if (inStep)
+            ++rows;
     }
     long long count() const { return m_relay ? m_relay->roundTrips() : 0; }
 

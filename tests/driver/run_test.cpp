@@ -566,6 +566,35 @@ QString ReadBack(std::FILE *file)
 }
 } // namespace
 
+namespace {
+// What the run tells its observer of its steps, in order.
+class StepRecorder : public RunObserver {
+public:
+    void stepStarted(int step) override { told << QStringLiteral("step %1").arg(step); }
+    void runEnded() override { told << QStringLiteral("end"); }
+    QStringList told;
+};
+} // namespace
+
+TEST_F(UpdateRun, TheObserverHearsEachStepAndTheEndOnlyOfARunThatGetsThere)
+{
+    StepRecorder whole;
+    driver->setObserver(&whole);
+    driver->AdvGlowButton1Click();
+    driver->setObserver(nullptr);
+    ASSERT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Completed);
+    EXPECT_EQ(whole.told, QStringList({"step 1", "step 2", "step 3", "step 4", "step 5", "step 6",
+                                       "step 7", "step 8", "end"}));
+
+    StepRecorder stopped;
+    ui.price = QStringLiteral("x");
+    driver->setObserver(&stopped);
+    driver->AdvGlowButton1Click();
+    driver->setObserver(nullptr);
+    ASSERT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::ValidationFailed);
+    EXPECT_EQ(stopped.told, QStringList({"step 1"}));
+}
+
 TEST_F(UpdateRun, ProgressOnATerminalRewritesTheRowLineInPlace)
 {
     std::FILE *progressFile = std::tmpfile();

@@ -1,4 +1,5 @@
 // Texts that travel into SQL and into the run log, checked without a database.
+#include "app/fee_rules.h"
 #include "app/lockfolder.h"
 #include "app/loglabels.h"
 #include "app/runlog.h"
