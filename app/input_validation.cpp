@@ -3,6 +3,7 @@
 #include "app/d08_objects.h"
 #include "app/inputmessages.h"
 #include "app/operator.h"
+#include "app/run_statements.h"
 #include "app/sqltext.h"
 #include "app/statement_runner.h"
 #include "platform/cp1250.h"
@@ -25,18 +26,12 @@ bool InputValidation::ValidateInputs()
     // such a text never reaches the database.
     const QString number = m_ui.inputText(Input::FeeServiceNumber);
     if (IsPositiveWholeNumberText(number)) {
-        numberValid =
-            m_runner.SelectValue(
-                QStringLiteral("select count(*) Pocet from CisSluz where CisloSluzby = ") +
-                number) == QLatin1String("1");
+        numberValid = m_runner.SelectValue(FeeServiceCount(number)) == QLatin1String("1");
     }
 
     // A character the database's code page lacks would be stored as "?".
     const QString name = o.EditName;
-    nameValid = fitsCp1250(name) &&
-                m_runner.ExecStatement(QStringLiteral("insert into TMP_1(ID, STR2) values "
-                                                      "(GEN_ID(TMP_TRANS_GEN,1), ") +
-                                       SqlQuoted(name) + u')') &&
+    nameValid = fitsCp1250(name) && m_runner.ExecStatement(FeeNameProbe(name)) &&
                 !TrimControl(name).isEmpty();
 
     const QString price = m_ui.inputText(Input::FeePrice);

@@ -1,5 +1,6 @@
 #include "app/leftover_template.h"
 
+#include "app/run_statements.h"
 #include "app/statement_runner.h"
 #include "db/database.h"
 #include "db/errors.h"
@@ -22,7 +23,7 @@ bool TemplateRowExists(TDatabase &database, const QString &number)
     q.setName(QStringLiteral("QueryLeftover"));
     q.setDatabaseName(database.DatabaseName());
     q.setParamCheck(false);
-    q.setSQL(QStringLiteral("select count(*) from CISSLUZ where CisloSluzby = -") + number);
+    q.setSQL(FeeTemplateCountText(number));
     q.Open();
     const bool found = !q.Eof() && q.Fields(0).AsInteger() > 0;
     q.Close();
@@ -46,6 +47,5 @@ void RemoveLeftoverTemplate(TDatabase &database, StatementRunner &runner,
     runner.WriteLog(QStringLiteral("ZBYTEK KOPIE   | Kopie služby poplatku (CisloSluzby = -%1) "
                                    "zůstala z přerušené aktualizace, odstraňuje se.")
                         .arg(feeServiceNumber));
-    runner.ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +
-                         feeServiceNumber);
+    runner.ExecStatement(FeeTemplateRemoval(feeServiceNumber));
 }

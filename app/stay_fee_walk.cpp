@@ -8,6 +8,7 @@
 #include "app/row_walk.h"
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
+#include "app/run_statements.h"
 #include "app/sqldate.h"
 #include "app/statement_runner.h"
 #include "db/errors.h"
@@ -59,13 +60,9 @@ void StayFeeWalk::SplitStaysAndAssignFees()
         };
     };
 
-    const auto splitCall = [&](const QString &group) {
-        return QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
-               QStringLiteral(",\"") + dateText + QStringLiteral("\")");
-    };
     const RowCall split = [&](const QString &group) {
         m_runner.WriteLog(rowLabel + group);
-        m_runner.ExecStatement(splitCall(group), StatementRunner::KnownResult{});
+        m_runner.ExecStatement(StaySplitCall(group, dateText), StatementRunner::KnownResult{});
     };
     RowWalk splitWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper);
     if (m_batched) {
@@ -76,7 +73,7 @@ void StayFeeWalk::SplitStaysAndAssignFees()
             [&](const QStringList &groups) {
                 return sendInBatches(1, groups, calls, split, [&](const QString &group) {
                     m_runner.WriteLog(rowLabel + group);
-                    m_runner.LogExecuted(splitCall(group));
+                    m_runner.LogExecuted(StaySplitCall(group, dateText).text);
                 });
             });
     } else {
@@ -90,13 +87,9 @@ void StayFeeWalk::SplitStaysAndAssignFees()
         reservations.SQL().setStrings(2, QString());
     const StatementRunner::KnownResult feeCallResult = FeeCallResult();
     const QString service = m_inputs.feeServiceNumberTyped();
-    const auto feeCall = [&](const QString &reservation) {
-        return QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
-               QStringLiteral(", ") + service + QStringLiteral(", 1)");
-    };
     const RowCall fee = [&](const QString &reservation) {
         m_runner.WriteLog(rowLabel + reservation);
-        m_runner.SelectValue(feeCall(reservation), feeCallResult);
+        m_runner.SelectValue(FeeCall(reservation, service), feeCallResult);
     };
     RowWalk feeWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper);
     if (m_batched) {
@@ -107,7 +100,7 @@ void StayFeeWalk::SplitStaysAndAssignFees()
             [&](const QStringList &keys) {
                 return sendInBatches(2, keys, calls, fee, [&](const QString &reservation) {
                     m_runner.WriteLog(rowLabel + reservation);
-                    m_runner.LogSelected(feeCall(reservation));
+                    m_runner.LogSelected(FeeCall(reservation, service).text);
                 });
             });
     } else {

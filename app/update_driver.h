@@ -74,8 +74,6 @@ public:
     // --- Run log and statement runner (see StatementRunner) ---
 
     bool WriteLog(const QString &message) { return m_runner.WriteLog(message); }
-    bool ExecStatement(const QString &statement) { return m_runner.ExecStatement(statement); }
-    QString SelectValue(const QString &query) { return m_runner.SelectValue(query); }
 
     // --- The run ---
 
