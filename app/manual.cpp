@@ -85,11 +85,15 @@ const ManualTexts kManual = {
      "stands, after an empty first argument too. An option's value must not hold control "
      "characters (line ends, tabs, escapes)."},
     {"Návratový kód: 0 v pořádku, 1 aktualizace neproběhla (chybné vstupy, jiná připojení, "
-     "nezdařená záloha, okno nelze zobrazit, složka programu nenalezena), 2 některé příkazy "
-     "selhaly, 3 běh ukončila chyba, 64 chybná volba.",
+     "jiná běžící aktualizace, nepoužitelné nastavení, nezdařená záloha, okno nelze zobrazit, "
+     "složka programu nenalezena), 2 některé příkazy selhaly nebo pobyty bez čísla skupiny "
+     "zůstaly nerozděleny, 3 běh ukončila chyba, 64 chybná volba, 129, 130 a 143 běh ukončil "
+     "signál (SIGHUP, SIGINT, SIGTERM).",
      "Exit status: 0 clean, 1 the update did not take place (wrong inputs, other connections, "
-     "a failed backup, no window could be shown, the program's folder not found), 2 some "
-     "statements failed, 3 an error ended the run, 64 a wrong option."},
+     "another update run, unusable settings, a failed backup, no window could be shown, the "
+     "program's folder not found), 2 some statements failed or stays without a group number "
+     "were left unsplit, 3 an error ended the run, 64 a wrong option, 129, 130 and 143 a signal "
+     "ended the run (SIGHUP, SIGINT, SIGTERM)."},
     {
         {{"POPIS", "DESCRIPTION"},
          {{"Program hotelového informačního systému Velmora zavádí poplatek z pobytu platný od "
@@ -109,7 +113,8 @@ const ManualTexts kManual = {
            "* User, Password: přihlášení k databázi (výchozí SYSDBA a vestavěné heslo)\n"
            "* LockWait: kolik sekund smí příkaz čekat na řádek zamčený jiným spojením\n"
            "* Reconnect: kolik sekund obnovovat ztracené spojení, 0 vypíná (výchozí 60)\n"
-           "* Backup: složka zálohy před první změnou (jako --backup=SLOŽKA)\n"
+           "* Backup: složka zálohy před první změnou (jako --backup=SLOŽKA); relativní se "
+           "bere od složky programu\n"
            "* LogDir: složka protokolu; relativní se bere od složky programu\n"
            "* Batch: 1 posílá volání procedur v kroku 7 po dávkách (jako --batch)",
            "* Alias: the database alias, a section of dbengine.ini (default KVT)\n"
@@ -117,7 +122,8 @@ const ManualTexts kManual = {
            "* LockWait: seconds a statement may wait for a row another connection holds locked\n"
            "* Reconnect: seconds to spend making a lost connection again, 0 turns it off "
            "(default 60)\n"
-           "* Backup: the folder of a backup before the first change (as --backup=FOLDER)\n"
+           "* Backup: the folder of a backup before the first change (as --backup=FOLDER); a "
+           "relative one is taken from the program's folder\n"
            "* LogDir: the folder of the run log; a relative one is taken from the program's "
            "folder\n"
            "* Batch: 1 sends the procedure calls of step 7 in batches (as --batch)"},

@@ -37,6 +37,14 @@ QString FailedStatementsNoticeLine(int failedStatements, const QString &logFileN
         .arg(logFileName);
 }
 
+QString LeftAloneNoticeLine(const QString &logFileName)
+{
+    return QStringLiteral("<P align=\"center\"><FONT color=\"#FF0000\">Některé pobyty nemají "
+                          "číslo skupiny a nebyly rozděleny. Podrobnosti najdete v souboru "
+                          "%1.</FONT><br></P>")
+        .arg(logFileName);
+}
+
 QString NoticePlainText(const QStringList &lines)
 {
     static const QRegularExpression lineBreak(QStringLiteral("<br>"),

@@ -16,6 +16,9 @@ QStringList NoticeLines(int kind);
 // The red line added to the completion notice after a run in which statements
 // failed: their number and the log file that tells why.
 QString FailedStatementsNoticeLine(int failedStatements, const QString &logFileName);
+// The line added to the completion notice when stays were left unsplit
+// because their group has no number.
+QString LeftAloneNoticeLine(const QString &logFileName);
 
 // The notice as plain text, for a machine without a display: line breaks kept,
 // tags dropped.

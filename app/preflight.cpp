@@ -1,6 +1,8 @@
 #include "app/preflight.h"
 
+#include "app/backup_place.h"
 #include "app/headless.h"
+#include "app/run_pump.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/backup.h"
@@ -20,6 +22,7 @@
 #include <QScreen>
 #include <QStyle>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -105,12 +108,19 @@ std::optional<QString> ConfiguredBackupFolder(const QString &dizPath)
 {
     const QString folder = GetPrivateProfileString(QStringLiteral("Params"),
                                                    QStringLiteral("Backup"), QString(), dizPath);
-    if (folder.trimmed().isEmpty())
+    const QString trimmed = folder.trimmed();
+    if (trimmed.isEmpty())
         return std::nullopt;
-    return folder.trimmed();
+    // Like every file the program reads, taken from the program's folder; a
+    // drive or share of a server on another machine is left as written.
+    const bool serverPath =
+        trimmed.startsWith(u'\\') || (trimmed.size() > 1 && trimmed.at(1) == u':');
+    if (QDir::isRelativePath(trimmed) && !serverPath)
+        return executableDir() + trimmed;
+    return trimmed;
 }
 
-QString BackupFolderProblem(const QString &folder)
+QString BackupFolderProblem(const QString &folder, bool serverWrites)
 {
     const QFileInfo info(folder);
     if (!info.exists())
@@ -119,12 +129,15 @@ QString BackupFolderProblem(const QString &folder)
         return QStringLiteral("%1 není složka, zálohu do ní nelze uložit.").arg(folder);
     if (!info.isWritable())
         return QStringLiteral("Do složky pro zálohu %1 nelze zapisovat.").arg(folder);
+    struct stat status;
+    if (serverWrites && ::stat(QFile::encodeName(folder).constData(), &status) == 0)
+        return RedirectionProblem(folder, status.st_mode);
     return {};
 }
 
 QString BackupFileName(const QString &alias, const QDateTime &localTime)
 {
-    return alias + u'-' + localTime.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+    return BackupNameOfAlias(alias) + u'-' + localTime.toString(QStringLiteral("yyyyMMdd-HHmmss")) +
            QStringLiteral(".fbk");
 }
 
@@ -268,39 +281,57 @@ QString FileInFolder(const QString &folder, const QString &name, bool here)
 bool Preflight::backupMade(const QString &folder)
 {
     const bool here = TDatabaseBackup::WrittenHere(o.Database1);
-    const QString problem = here ? BackupFolderProblem(folder) : QString();
-    const QString file =
-        FileInFolder(folder, BackupFileName(o.Database1.AliasName(), m_driver.now()), here);
-    QString reason = problem;
-    if (problem.isEmpty()) {
+    const QString name = BackupFileName(o.Database1.AliasName(), m_driver.now());
+    const QString file = FileInFolder(folder, name, here);
+    const bool ownProcess = TDatabaseBackup::WrittenByThisProcess(o.Database1);
+    QString reason = here ? BackupFolderProblem(folder, !ownProcess) : QString();
+    // Made on this machine, it is written in a place of its own first.
+    BackupPlace place;
+    if (reason.isEmpty() && here)
+        place.prepare(folder, name, ownProcess, &reason);
+    if (reason.isEmpty()) {
         try {
             TDatabaseBackup backup;
-            backup.Start(o.Database1, file);
+            backup.Start(o.Database1, here ? place.workPath() : file);
             QString line;
             // A line, or a second without one, at a time: the window lives
-            // meanwhile.
-            while (backup.Next(&line))
+            // meanwhile. A signal lets the backup end, since the server
+            // cannot be told to stop it half way; the run ends after it.
+            bool toldToWait = false;
+            while (backup.Next(&line)) {
                 m_ui.processEvents();
+                if (!toldToWait && m_driver.pendingSignal() && isUnattended()) {
+                    WriteToStandardError(QStringLiteral("Záloha databáze se dokončuje, potom "
+                                                        "se aktualizace ukončí bez změn."));
+                    toldToWait = true;
+                }
+            }
         } catch (const EDatabaseError &error) {
+            // Told with the name the file was to have, not its private one.
             reason = EngineReason(error);
+            if (!place.workPath().isEmpty())
+                reason.replace(place.workPath(), file);
         }
     }
-    const QFileInfo written(file);
+    if (const int signal = m_driver.pendingSignal()) {
+        place.discard(); // no backup that nobody asked to finish
+        throw RunInterrupted{signal};
+    }
     if (reason.isEmpty() && !here) {
         m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (na serveru)"));
         m_backupFile = file;
         return true;
     }
-    if (reason.isEmpty() && written.exists() && written.size() > 0) {
-        m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (%1 B)").arg(written.size()));
+    const qint64 size = here ? place.writtenSize() : -1;
+    if (reason.isEmpty() && size <= 0)
+        reason = QStringLiteral("Server nevytvořil soubor %1.").arg(file);
+    if (reason.isEmpty() && place.publish(&reason)) {
+        m_driver.WriteLog(kBackupLabel + file + QStringLiteral(" (%1 B)").arg(size));
         m_backupFile = file;
-        m_backupSize = written.size();
+        m_backupSize = size;
         return true;
     }
-    if (reason.isEmpty())
-        reason = QStringLiteral("Server nevytvořil soubor %1.").arg(file);
-    else if (problem.isEmpty() && here)
-        QFile::remove(file); // a broken backup must not pass for one
+    place.discard(); // a broken backup must not pass for one
     QString logged = reason;
     logged.replace(u'\n', QStringLiteral("\r\n"));
     m_driver.WriteLog(kBackupFailedLabel + file + QStringLiteral("\r\n") + logged);

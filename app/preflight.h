@@ -18,12 +18,16 @@ struct PreflightOptions {
     std::optional<QString> backupFolder;
 };
 
-// The folder of "Backup=" in [Params] of the DIZ.ini at dizPath; none when
-// the key is missing or empty.
+// The folder of "Backup=" in [Params] of the DIZ.ini at dizPath, a relative
+// one taken from the executable's folder; none when the key is missing or
+// empty.
 std::optional<QString> ConfiguredBackupFolder(const QString &dizPath);
 // Why a backup cannot go into folder (Czech), or an empty text when it can.
-QString BackupFolderProblem(const QString &folder);
-// The backup file's name: "<alias>-<yyyymmdd-hhmmss>.fbk".
+// serverWrites: a server process on this machine writes it, which a folder
+// anybody may write to could redirect.
+QString BackupFolderProblem(const QString &folder, bool serverWrites);
+// The backup file's name: "<alias>-<yyyymmdd-hhmmss>.fbk", with separators
+// and control characters of the alias made "_".
 QString BackupFileName(const QString &alias, const QDateTime &localTime);
 // One connection as the operator reads it (Czech); another run of this
 // program is named as such.

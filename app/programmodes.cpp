@@ -124,9 +124,11 @@ void FillRunReport(TFormD08Main &form, const ProgressReport &progress, const Pre
     UpdateDriver &driver = form.driver();
     const RunOutcome outcome = driver.lastOutcome();
     report->outcome = OutcomeName(outcome);
-    report->groups = progress.rowsDone(1);
+    report->groups = progress.rowsSucceeded(1);
+    report->groupsNotDone = progress.rowsNotDone(1);
     report->stays = progress.staysToSplit();
-    report->reservations = progress.rowsDone(2);
+    report->reservations = progress.rowsSucceeded(2);
+    report->reservationsNotDone = progress.rowsNotDone(2);
     report->failedStatements = driver.failedStatements();
     report->firstError = driver.firstFailure();
     report->otherConnections = preflight.otherConnections();
@@ -135,7 +137,8 @@ void FillRunReport(TFormD08Main &form, const ProgressReport &progress, const Pre
     report->seconds = progress.seconds();
     const bool completed =
         outcome == RunOutcome::Completed || outcome == RunOutcome::CompletedWithFailures;
-    report->nothingLeftToDo = completed && report->groups == 0 && report->reservations == 0;
+    // Rows not done are still to do.
+    report->nothingLeftToDo = completed && progress.rowsDone(1) == 0 && progress.rowsDone(2) == 0;
 }
 
 } // namespace
@@ -151,7 +154,8 @@ int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOp
     // A folder that cannot take the backup stops the run before anything,
     // validation's probe included, has touched the database.
     if (options.backupFolder && TDatabaseBackup::WrittenHere(form.Database1)) {
-        const QString problem = BackupFolderProblem(*options.backupFolder);
+        const QString problem = BackupFolderProblem(
+            *options.backupFolder, !TDatabaseBackup::WrittenByThisProcess(form.Database1));
         if (!problem.isEmpty()) {
             const QString text =
                 problem + QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo.");

@@ -32,6 +32,15 @@ QString PhaseTitle(int phase)
     return phase == 1 ? QStringLiteral("rozdělení pobytů") : QStringLiteral("poplatky rezervací");
 }
 
+// The rows whose calls succeeded, and beside them those that did not.
+QString SucceededText(int walked, int notDone)
+{
+    const QString succeeded = QString::number(walked - notDone);
+    if (notDone == 0)
+        return succeeded;
+    return succeeded + QStringLiteral(" (neprovedeno: %1)").arg(notDone);
+}
+
 } // namespace
 
 ProgressReport::ProgressReport(const UpdateDriver &driver)
@@ -81,6 +90,7 @@ void ProgressReport::phaseOpened(int phase, TQuery &rows)
     endRowLine();
     const int i = phase == 1 ? 0 : 1;
     m_done[i] = 0;
+    m_notDone[i] = 0;
     m_lastMark = -1;
     try {
         m_total[i] = CountQueryRows(rows);
@@ -97,9 +107,12 @@ void ProgressReport::phaseOpened(int phase, TQuery &rows)
     showRows(phase);
 }
 
-void ProgressReport::rowDone(int phase)
+void ProgressReport::rowDone(int phase, bool done)
 {
-    ++m_done[phase == 1 ? 0 : 1];
+    const int i = phase == 1 ? 0 : 1;
+    ++m_done[i];
+    if (!done)
+        ++m_notDone[i];
     showRows(phase);
 }
 
@@ -137,8 +150,7 @@ void ProgressReport::finish()
     QString line =
         QStringLiteral("Rozděleno skupin: %1, rezervací s poplatky: %2, chybných příkazů: %3, "
                        "čas: %4 s, log: %5\n")
-            .arg(m_done[0])
-            .arg(m_done[1])
+            .arg(SucceededText(m_done[0], m_notDone[0]), SucceededText(m_done[1], m_notDone[1]))
             .arg(m_driver.failedStatements())
             .arg(QString::number(seconds(), 'f', 1),
                  ReplaceControlCharacters(m_driver.logFilePath()));

@@ -9,7 +9,7 @@ class TQuery;
 enum class RunOutcome {
     NotRun,
     Completed,             // reached "KONEC" and no statement failed
-    CompletedWithFailures, // reached "KONEC", some statements failed
+    CompletedWithFailures, // reached "KONEC", some statements failed or rows were left alone
     ValidationFailed,      // stopped at the input check
     Aborted,               // an error other than an engine error ended it
     Interrupted,           // a signal asked the program to end; it stopped at a pump
@@ -30,5 +30,11 @@ public:
         Q_UNUSED(phase);
         Q_UNUSED(rows);
     }
-    virtual void rowDone(int phase) { Q_UNUSED(phase); }
+    // A row of that phase was handled; done is false when its call failed
+    // or the row was left alone.
+    virtual void rowDone(int phase, bool done)
+    {
+        Q_UNUSED(phase);
+        Q_UNUSED(done);
+    }
 };

@@ -5,6 +5,11 @@
 void RunPump::pump()
 {
     m_ui.processEvents();
-    if (const int signal = m_interruptCheck ? m_interruptCheck() : 0)
+    stopIfAsked();
+}
+
+void RunPump::stopIfAsked() const
+{
+    if (const int signal = pendingSignal())
         throw RunInterrupted{signal};
 }

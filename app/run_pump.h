@@ -20,6 +20,10 @@ public:
     void setInterruptCheck(std::function<int()> check) { m_interruptCheck = std::move(check); }
     // Processes pending events; throws RunInterrupted when a signal came.
     void pump();
+    // Throws RunInterrupted when a signal came, without processing events.
+    void stopIfAsked() const;
+    // The signal that came, 0 while none has.
+    int pendingSignal() const { return m_interruptCheck ? m_interruptCheck() : 0; }
 
 private:
     UpdateOperator &m_ui;

@@ -29,6 +29,8 @@ QByteArray RunReportJson(const RunReport &r)
     o.insert(QStringLiteral("groups"), r.groups);
     o.insert(QStringLiteral("stays"), r.stays);
     o.insert(QStringLiteral("reservations"), r.reservations);
+    o.insert(QStringLiteral("groups_not_done"), r.groupsNotDone);
+    o.insert(QStringLiteral("reservations_not_done"), r.reservationsNotDone);
     o.insert(QStringLiteral("failed_statements"), r.failedStatements);
     o.insert(QStringLiteral("first_error"), TextOrNull(r.firstError));
     o.insert(QStringLiteral("other_connections"), QJsonArray::fromStringList(r.otherConnections));

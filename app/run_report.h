@@ -21,6 +21,10 @@ struct RunReport {
     int groups = 0;
     int stays = 0;
     int reservations = 0;
+    // A run: the groups and reservations whose calls failed or could not be
+    // made; they are not counted above.
+    int groupsNotDone = 0;
+    int reservationsNotDone = 0;
     int failedStatements = 0;
     QString firstError; // the server's text of the first failure
     QStringList otherConnections;

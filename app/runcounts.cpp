@@ -64,3 +64,24 @@ int CountFeeReservations(D08MainObjects &o, const QDate &cutOver, bool serviceMo
     return CountOf(o.QueryRezervace.DatabaseName(),
                    QStringLiteral("select count(*) from (") + lines.join(u'\n') + u')', cutOver);
 }
+
+QStringList GrouplessSpanningStays(D08MainObjects &o, const QDate &cutOver)
+{
+    // The split query's own conditions, for reservations instead of groups.
+    TQuery stays;
+    stays.setName(QStringLiteral("QueryBezSkupiny"));
+    stays.setDatabaseName(o.QueryPobyty.DatabaseName());
+    stays.setSQL(QStringLiteral("select distinct rec_mm_rezervace.CisloRezervace from "
+                                "rec_mm_rezervace, rec_mm_rezdet\n") +
+                 o.QueryPobyty.SQL().Strings(1) +
+                 QStringLiteral("\nand rec_mm_rezervace.CisloSkupiny is null"));
+    stays.ParamByName(kDateParam).setAsDate(cutOver);
+    stays.Open();
+    QStringList numbers;
+    while (!stays.Eof()) {
+        numbers << stays.Fields(0).AsString();
+        stays.Next();
+    }
+    stays.Close();
+    return numbers;
+}

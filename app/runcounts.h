@@ -18,3 +18,6 @@ int CountSplitStays(D08MainObjects &objects, const QDate &cutOver);
 // The reservations that would get fee lines now; in service mode those
 // already processed as well.
 int CountFeeReservations(D08MainObjects &objects, const QDate &cutOver, bool serviceMode);
+// The reservations of stays spanning the cut-over date that the split would
+// take but for their missing group number (CisloSkupiny is null).
+QStringList GrouplessSpanningStays(D08MainObjects &objects, const QDate &cutOver);

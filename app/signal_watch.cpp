@@ -15,7 +15,7 @@ namespace {
 std::atomic<int> arrivedSignal{0};
 std::atomic<int> pipeWriteEnd{-1};
 int pipeReadEnd = -1;
-struct sigaction previousInt, previousTerm;
+struct sigaction previousInt, previousTerm, previousHup, previousPipe;
 
 void onSignal(int signal)
 {
@@ -39,6 +39,16 @@ void install(int signal, struct sigaction *previous)
     sigaction(signal, &action, previous);
 }
 
+// A reader that has gone (a closed pipe, `| head`) must not end a run: its
+// writes fail with EPIPE instead, and what they carried is dropped.
+void ignoreBrokenPipe(struct sigaction *previous)
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, previous);
+}
+
 } // namespace
 
 SignalWatch::SignalWatch()
@@ -53,12 +63,16 @@ SignalWatch::SignalWatch()
     arrivedSignal = 0;
     install(SIGINT, &previousInt);
     install(SIGTERM, &previousTerm);
+    install(SIGHUP, &previousHup);
+    ignoreBrokenPipe(&previousPipe);
 }
 
 SignalWatch::~SignalWatch()
 {
     sigaction(SIGINT, &previousInt, nullptr);
     sigaction(SIGTERM, &previousTerm, nullptr);
+    sigaction(SIGHUP, &previousHup, nullptr);
+    sigaction(SIGPIPE, &previousPipe, nullptr);
     const int writeEnd = pipeWriteEnd.exchange(-1);
     delete m_notifier;
     if (writeEnd >= 0)
@@ -72,6 +86,8 @@ void SignalWatch::restore()
 {
     install(SIGINT, nullptr);
     install(SIGTERM, nullptr);
+    install(SIGHUP, nullptr);
+    ignoreBrokenPipe(nullptr);
 }
 
 int SignalWatch::pending() const
@@ -86,6 +102,8 @@ QString SignalWatch::name(int signal)
         return QStringLiteral("SIGINT");
     case SIGTERM:
         return QStringLiteral("SIGTERM");
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
     }
     return QStringLiteral("%1").arg(signal);
 }

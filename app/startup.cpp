@@ -74,7 +74,7 @@ int RunVelmora(int argc, char **argv)
         ServerWatchdog watchdog;
         TFormD08Main form(nullptr, *overrides); // reads DIZ.ini
         form.driver().setLogChoice(RunLogChoiceFor(commandLine, *overrides));
-        // The engine takes SIGINT and SIGTERM over when it starts.
+        // The engine takes the signals over when it starts.
         form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };
         form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });
         ApplyCommandLine(form, commandLine);

@@ -7,5 +7,6 @@
 // it, 2 failed statements, 3 the run was ended by an error, 64 a refused
 // command line), or enters the event loop (1 without a display, where no
 // window can be shown). Without its own folder it stops at once with 1.
-// SIGINT and SIGTERM end it after the statement in flight, with 130 and 143.
+// SIGINT, SIGTERM and SIGHUP end it after the statement in flight, with 130,
+// 143 and 129.
 int RunVelmora(int argc, char **argv);

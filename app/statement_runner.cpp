@@ -11,7 +11,6 @@
 
 namespace {
 
-const QString kFailValue = QStringLiteral("~FAIL~");
 const QString kExecLabel = QStringLiteral("EXEC SQL       | ");
 const QString kSelectLabel = QStringLiteral("SELECT SQL     | ");
 
@@ -164,7 +163,7 @@ QString StatementRunner::SelectValue(const Statement &query, std::optional<Known
             m_query.Close();
         });
     });
-    return sent ? value : kFailValue;
+    return sent ? value : QString::fromLatin1(FailValue);
 }
 
 void StatementRunner::LogExecuted(const QString &statement)

@@ -13,6 +13,9 @@
 #include <vector>
 
 class ConnectionKeeper;
+
+// What SelectValue gives after an engine error.
+inline constexpr char FailValue[] = "~FAIL~";
 class EDBEngineError;
 class RunObserver;
 class RunPump;

@@ -9,6 +9,7 @@
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
 #include "app/run_statements.h"
+#include "app/runcounts.h"
 #include "app/sqldate.h"
 #include "app/statement_runner.h"
 #include "db/errors.h"
@@ -36,9 +37,41 @@ StayFeeWalk::StayFeeWalk(D08MainObjects &objects, UpdateOperator &ui, StatementR
 {
 }
 
+void StayFeeWalk::splitGroup(const QString &group, const QString &dateText)
+{
+    // Without its number the call would be broken SQL, and the stays of no
+    // group could be named to the procedure anyway.
+    if (group.isEmpty()) {
+        leaveGrouplessStaysAlone();
+        m_rowDone = false;
+        ++m_rowsLeftAlone;
+        return;
+    }
+    m_runner.WriteLog(QLatin1String(RowEntryLabel) + group);
+    m_rowDone =
+        m_runner.ExecStatement(StaySplitCall(group, dateText), StatementRunner::KnownResult{});
+}
+
+void StayFeeWalk::leaveGrouplessStaysAlone()
+{
+    QString which;
+    try {
+        const QStringList reservations = GrouplessSpanningStays(o, o.cutOverDate.date());
+        if (!reservations.isEmpty())
+            which = QStringLiteral(" (rezervace %1)").arg(reservations.join(QStringLiteral(", ")));
+    } catch (const EDatabaseError &) {
+        // The entry still says why; only the numbers are missing.
+    }
+    m_runner.WriteLog(QLatin1String(LeftAloneLabel) +
+                      QStringLiteral("CisloSkupiny je NULL: pobyty přes datum přechodu bez čísla "
+                                     "skupiny nelze rozdělit, zůstaly beze změny") +
+                      which);
+}
+
 void StayFeeWalk::SplitStaysAndAssignFees()
 {
     const QString rowLabel = QLatin1String(RowEntryLabel);
+    m_rowsLeftAlone = 0;
     const QDate cutOver = o.cutOverDate.date();
     const QString dateText = SplitCallDateText(cutOver, regional::formatShortDate(cutOver),
                                                regional::current().shortDateFormat);
@@ -55,15 +88,12 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     const auto afterRow = [this](int phase) {
         return [this, phase] {
             if (m_observer)
-                m_observer->rowDone(phase);
+                m_observer->rowDone(phase, m_rowDone);
             m_pump.pump();
         };
     };
 
-    const RowCall split = [&](const QString &group) {
-        m_runner.WriteLog(rowLabel + group);
-        m_runner.ExecStatement(StaySplitCall(group, dateText), StatementRunner::KnownResult{});
-    };
+    const RowCall split = [&](const QString &group) { splitGroup(group, dateText); };
     RowWalk splitWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper);
     if (m_batched) {
         BatchedRowCalls calls(BatchedRowCalls::Kind::StaySplit, dateText, cutOver, false,
@@ -89,7 +119,8 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     const QString service = m_inputs.feeServiceNumberTyped();
     const RowCall fee = [&](const QString &reservation) {
         m_runner.WriteLog(rowLabel + reservation);
-        m_runner.SelectValue(FeeCall(reservation, service), feeCallResult);
+        m_rowDone = m_runner.SelectValue(FeeCall(reservation, service), feeCallResult) !=
+                    QLatin1String(FailValue);
     };
     RowWalk feeWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper);
     if (m_batched) {
@@ -124,7 +155,7 @@ int StayFeeWalk::sendInBatches(int phase, const QStringList &keys, BatchedRowCal
     const auto done = [&](const QString &key) {
         logDone(key);
         if (m_observer)
-            m_observer->rowDone(phase);
+            m_observer->rowDone(phase, true);
     };
     qsizetype next = 0;
     while (next < keys.size()) {
@@ -188,7 +219,7 @@ bool StayFeeWalk::sendAlone(int phase, const QString &key, const RowCall &alone)
     if (m_keeper.reconnects() != reconnects)
         return false;
     if (m_observer)
-        m_observer->rowDone(phase);
+        m_observer->rowDone(phase, m_rowDone);
     m_pump.pump();
     return true;
 }

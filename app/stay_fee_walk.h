@@ -29,7 +29,13 @@ public:
 
     void SplitStaysAndAssignFees();
 
+    // Rows of the last walk that were left alone because no call could be
+    // made for them (a group without its number).
+    int rowsLeftAlone() const { return m_rowsLeftAlone; }
+
 private:
+    void splitGroup(const QString &group, const QString &dateText);
+    void leaveGrouplessStaysAlone();
     using RowCall = std::function<void(const QString &key)>;
     // The calls of one walk's keys: in batches where they can go so, one by
     // one where not. Returns how many of keys were handled.
@@ -50,10 +56,15 @@ private:
     RunPump &m_pump;
     RunObserver *m_observer = nullptr;
     bool m_batched = false;
+    bool m_rowDone = false;
+    int m_rowsLeftAlone = 0;
 };
 
 // DIZ.ini [Params] Batch: 1 sends the row calls in batches.
 bool BatchedFromProfile(const QString &iniFile);
+
+// The entry of a row the walk left alone, and why.
+inline constexpr char LeftAloneLabel[] = "VYNECHANO      | ";
 
 // 15 blanks and the bar: the label of the row entries and the unattended line.
 inline constexpr char RowEntryLabel[] = "               | ";

@@ -43,6 +43,8 @@ public:
     {
         m_pump.setInterruptCheck(std::move(check));
     }
+    // The signal that asked the program to end, 0 while none has.
+    int pendingSignal() const { return m_pump.pendingSignal(); }
 
     // Runs after the reminder and before the first change; false ends the
     // run there as a failed validation does (the check has said why).

@@ -131,6 +131,9 @@ void UpdateRun::runSteps()
         stopBeforeChanges(RunOutcome::StoppedBeforeChanges);
         return;
     }
+    // A signal during the check (a long backup) ends the run before its
+    // first change.
+    m_pump.stopIfAsked();
 
     RemoveLeftoverTemplate(o.Database1, m_runner, m_inputs.feeServiceNumberTrimmed());
 
@@ -187,6 +190,7 @@ void UpdateRun::runSteps()
     m_pump.pump();
 
     const int failed = m_runner.failedStatements();
+    const int leftAlone = m_walk.rowsLeftAlone();
     if (failed > 0)
         m_runner.WriteLog(QStringLiteral("CHYBNE PRIKAZY | %1").arg(failed));
     m_runner.WriteLog(QStringLiteral("KONEC          | "));
@@ -194,12 +198,16 @@ void UpdateRun::runSteps()
     QStringList extra;
     if (failed > 0)
         extra << FailedStatementsNoticeLine(failed, QLatin1String(RunLogFileName));
+    if (leftAlone > 0)
+        extra << LeftAloneNoticeLine(QLatin1String(RunLogFileName));
     showNotice(NoticeUpdateFinished, extra);
     m_ui.setButtonCaptionColor(Button::Run, clBlack);
     m_ui.setButtonCaptionColor(Button::Close, clRed);
     m_ui.setButtonEnabled(Button::Run, true);
     m_ui.setButtonEnabled(Button::Close, true);
-    m_outcome = failed > 0 ? RunOutcome::CompletedWithFailures : RunOutcome::Completed;
+    // Rows left alone are work not done, as a failed statement's is.
+    m_outcome =
+        failed > 0 || leftAlone > 0 ? RunOutcome::CompletedWithFailures : RunOutcome::Completed;
 }
 
 QDateTime CutOverDate()

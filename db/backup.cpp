@@ -32,9 +32,9 @@ QString AliasOf(const TDatabase &database)
     return database.AliasName().isEmpty() ? database.DatabaseName() : database.AliasName();
 }
 
-} // namespace
-
-bool TDatabaseBackup::WrittenHere(const TDatabase &database)
+// The service manager that writes the backup; empty when the alias is
+// unknown.
+QString ServiceOf(const TDatabase &database)
 {
     QString server;
     try {
@@ -42,12 +42,28 @@ bool TDatabaseBackup::WrittenHere(const TDatabase &database)
                      .GetAliasParams(AliasOf(database))
                      .Values(QStringLiteral("SERVER NAME"));
     } catch (const EDatabaseError &) {
-        // No such alias: the backup itself will fail and say why.
-        return true;
+        return QString();
     }
-    const QString service =
-        QString::fromLatin1(engine::serviceTarget(toCp1250(server), QString()).service);
-    if (service == QLatin1String("service_mgr"))
+    return QString::fromLatin1(engine::serviceTarget(toCp1250(server), QString()).service);
+}
+
+bool IsEmbedded(const QString &service)
+{
+    // No such alias counts as here: the backup itself will fail and say why.
+    return service.isEmpty() || service == QLatin1String("service_mgr");
+}
+
+} // namespace
+
+bool TDatabaseBackup::WrittenByThisProcess(const TDatabase &database)
+{
+    return IsEmbedded(ServiceOf(database));
+}
+
+bool TDatabaseBackup::WrittenHere(const TDatabase &database)
+{
+    const QString service = ServiceOf(database);
+    if (IsEmbedded(service))
         return true;
     const QString host = service.section(u':', 0, 0).section(u'/', 0, 0).toLower();
     return host == QLatin1String("localhost") || host == QLatin1String("127.0.0.1") ||

@@ -29,6 +29,9 @@ public:
     // database, or a server on this host. Otherwise the folder is one of the
     // server's machine, which this one cannot look into. Never throws.
     static bool WrittenHere(const TDatabase &database);
+    // True when this very process writes it: an embedded database. Never
+    // throws.
+    static bool WrittenByThisProcess(const TDatabase &database);
 
 private:
     void close();

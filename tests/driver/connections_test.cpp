@@ -223,6 +223,42 @@ TEST_F(OtherConnections, BackupThroughTheServersServiceManager)
         QStringLiteral("ZALOHA         | %1 (%2 B)").arg(backup.filePath()).arg(backup.size())));
 }
 
+TEST_F(OtherConnections, TheServersBackupTakesNoFolderWhereItCouldBeRedirected)
+{
+    // The server opens its file by name: in a folder anybody may write to
+    // without the sticky bit, its private folder could be swapped for a link.
+    struct Case {
+        const char *title;
+        mode_t mode;
+        int exitCode;
+    } cases[] = {{"anybody may write, sticky", 01777, 0}, {"anybody may write", 0777, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const QString folder = site.filePath(QString::fromLatin1(c.title).replace(u' ', u'-'));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.mode), 0);
+        const qsizetype entriesBefore = log().size();
+        const Outcome outcome = run({QStringLiteral("--backup=") + folder});
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.errorOutput.toStdString();
+        const QStringList entries =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (c.exitCode == 0) {
+            ASSERT_EQ(entries.size(), 1) << entries.join(u' ').toStdString();
+            EXPECT_TRUE(entries.first().startsWith(QLatin1String("KVT-")));
+        } else {
+            EXPECT_TRUE(entries.isEmpty()) << entries.join(u' ').toStdString();
+            EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("sticky")))
+                << outcome.errorOutput.toStdString();
+            // Refused before the run: no statement was sent, one entry says why.
+            const QStringList added = log().mid(entriesBefore);
+            ASSERT_EQ(added.size(), 1) << added.join(u'\n').toStdString();
+            EXPECT_TRUE(added.first().startsWith(QStringLiteral("ZALOHA SLOZKA  | ")));
+            EXPECT_TRUE(added.first().contains(QStringLiteral("sticky")));
+        }
+    }
+}
+
 TEST_F(OtherConnections, ExclusiveRunEndsBeforeAnyChange)
 {
     holdConnection();

@@ -345,8 +345,7 @@ TEST_F(Options, BackupTheServerRefusesEndsTheRunWithItsReason)
     if (faketime.isEmpty())
         GTEST_SKIP() << "faketime is not installed";
     // The clock starts at a known moment, so the backup's file name is
-    // known to the minute: folders of the names it may take are in the way
-    // of the server.
+    // known to the minute: folders of the names it may take are in the way.
     const QString folder = site.filePath(QStringLiteral("zalohy"));
     for (int second = 0; second < 60; ++second)
         ASSERT_TRUE(QDir().mkpath(

@@ -114,6 +114,17 @@ protected:
 
     QStringList log() const { return site.logEntries(); }
 
+    // The demo database as made, in place of the site's, and no log yet:
+    // for each case of a table that runs the program.
+    void freshDatabase()
+    {
+        DemoSite fresh;
+        ASSERT_TRUE(fresh.ok()) << fresh.error().toStdString();
+        QFile::remove(site.databasePath());
+        QFile::remove(site.logPath());
+        ASSERT_TRUE(QFile::copy(fresh.databasePath(), site.databasePath()));
+    }
+
     // One value from the database file beside the program, through a probe
     // configuration of its own.
     QString valueIn(const QString &databaseFile, const char *query)

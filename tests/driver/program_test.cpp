@@ -3,7 +3,6 @@
 #include "driver_fixture.h"
 #include "platform/cp1250.h"
 #include "program_fixture.h"
-#include "platform/cp1250.h"
 #include "sql/procedures.h"
 #include "tests/support/firebird/firebird_fixture.h"
 #include "tests/support/firebird/held_update.h"
@@ -11,6 +10,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
@@ -173,6 +174,110 @@ TEST_F(Program, ExitStatusTellsHowTheUnattendedRunEnded)
     }
 }
 
+// The groups step 7 would still split, as its own query picks them.
+const char kGroupsLeftToSplit[] =
+    "select count(distinct CisloSkupiny) from rec_mm_rezervace r, rec_mm_rezdet d where "
+    "r.datumprijezd < '1.1.2022' and r.datumodjezd > '1.1.2022' and Status <> 8 and "
+    "d.cislorezervace = r.CisloRezervace and MarkovanoDo is null and CisloPokoje <> '#WAIT#'";
+
+TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
+{
+    struct Case {
+        const char *title;
+        QStringList prepare;
+        const char *groups; // the summary's split groups
+        int failedStatements;
+        const char *groupsLeft; // groups a later run would still split
+        bool leftAlone;         // an entry names stays left alone
+        bool json = false;      // the summary as --json gives it
+    };
+    // The split of group 13 and the fee call of reservation 9 fail.
+    const QStringList raising = {
+        "create exception VELMORA_TEST 'refused by a trigger'",
+        "create trigger REZERVACE_NO_SPLIT for REC_MM_REZERVACE before insert as begin if "
+        "(new.CisloSkupiny = 13) then exception VELMORA_TEST; end",
+        "create trigger REZERVACE_NO_FEE for REC_MM_REZERVACE before update as begin if "
+        "(new.CisloRezervace = 9 and new.VybSluz is distinct from old.VybSluz) then "
+        "exception VELMORA_TEST; end"};
+    const QList<Case> cases = {
+        {"a split and a fee call raise", raising, "4 (neprovedeno: 1)", 2, "1", false},
+        {"a spanning stay without its group number",
+         {"update REC_MM_REZERVACE set CisloSkupiny = null where CisloSkupiny = 13"},
+         "4 (neprovedeno: 1)",
+         0,
+         "0", // the stays without a group are not counted as one
+         true},
+        {"a split and a fee call raise, told as JSON", raising, "4", 2, "1", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_NO_FATAL_FAILURE(freshDatabase());
+        QStringList groupless;
+        {
+            ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
+            DbProbe db;
+            for (const QString &statement : c.prepare)
+                db.exec(statement);
+            groupless = db.column(QStringLiteral(
+                "select CisloRezervace from REC_MM_REZERVACE where CisloSkupiny is null and "
+                "DatumPrijezd < '1.1.2022' and DatumOdjezd > '1.1.2022' and Status <> 8 "
+                "order by CisloRezervace"));
+        }
+
+        QStringList arguments{QStringLiteral("auto")};
+        if (c.json)
+            arguments << QStringLiteral("--json");
+        const Outcome outcome = run(arguments);
+        ASSERT_TRUE(outcome.finished);
+        EXPECT_EQ(outcome.exitCode, 2) << outcome.errorOutput.toStdString();
+
+        // The fee rows walked, from the progress; the summary gives those
+        // whose calls succeeded and names the rest.
+        const QStringList fees =
+            outcome.errorOutput.split(u'\n').filter(QStringLiteral("  poplatky rezervací: "));
+        ASSERT_FALSE(fees.isEmpty());
+        const int walked = fees.last().section(u'/', -1).toInt();
+        const int feeFailures = c.failedStatements == 2 ? 1 : 0;
+        const QString feeText = feeFailures ? QStringLiteral("%1 (neprovedeno: 1)").arg(walked - 1)
+                                            : QString::number(walked);
+        if (c.json) {
+            const QJsonObject report = QJsonDocument::fromJson(outcome.output.toUtf8()).object();
+            EXPECT_EQ(report.value("groups").toInt(-1), QByteArray(c.groups).toInt());
+            EXPECT_EQ(report.value("groups_not_done").toInt(-1), 1);
+            EXPECT_EQ(report.value("reservations").toInt(-1), walked - feeFailures);
+            EXPECT_EQ(report.value("reservations_not_done").toInt(-1), feeFailures);
+            EXPECT_EQ(report.value("failed_statements").toInt(-1), c.failedStatements);
+            EXPECT_FALSE(report.value("nothing_left_to_do").toBool(true));
+        } else {
+            EXPECT_TRUE(outcome.output.startsWith(
+                QStringLiteral(
+                    "Rozděleno skupin: %1, rezervací s poplatky: %2, chybných příkazů: %3, ")
+                    .arg(QString::fromUtf8(c.groups), feeText)
+                    .arg(c.failedStatements)))
+                << outcome.output.toStdString();
+        }
+
+        const QStringList entries = log();
+        EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
+        EXPECT_TRUE(entries.filter(QStringLiteral("REC_DIZ_DeleniPobytu(,")).isEmpty());
+        EXPECT_FALSE(entries.contains(QStringLiteral("               | ")));
+        const QStringList left =
+            entries.filter(QRegularExpression(QStringLiteral("^VYNECHANO      \\| ")));
+        if (c.leftAlone) {
+            ASSERT_EQ(left.size(), 1) << entries.join(u'\n').toStdString();
+            ASSERT_FALSE(groupless.isEmpty());
+            EXPECT_TRUE(left.first().contains(QStringLiteral("CisloSkupiny je NULL")));
+            EXPECT_TRUE(left.first().endsWith(
+                QStringLiteral("(rezervace %1)").arg(groupless.join(QStringLiteral(", ")))))
+                << left.first().toStdString();
+        } else {
+            EXPECT_TRUE(left.isEmpty());
+        }
+        EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"), kGroupsLeftToSplit),
+                  QLatin1String(c.groupsLeft));
+    }
+}
+
 TEST_F(Program, ConfigurationAndTheAliasDiagnostic)
 {
     // As an editor that saves "Unicode" writes it: UTF-16 LE with its mark.
@@ -199,8 +304,8 @@ TEST_F(Program, ConfigurationAndTheAliasDiagnostic)
         {"UTF-16, CR line ends", utf16(QStringLiteral("[Params]\rAlias=kvt\rPassword=tajne\r")),
          false, "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
         {"UTF-16, CR LF line ends",
-         utf16(QStringLiteral("[Params]\r\nAlias=kvt\r\nUser=SYSDBA\r\nPassword=tajne\r\n")),
-         false, "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
+         utf16(QStringLiteral("[Params]\r\nAlias=kvt\r\nUser=SYSDBA\r\nPassword=tajne\r\n")), false,
+         "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
         {"code page 1250, CR line ends", "[Params]\rAlias=kvt\rPassword=tajne\r", false,
          "AliasName = kvt\n\rUser name = SYSDBA\n\rPassword = (nastaveno)"},
         // A bare key is no key: the user stays the default, not an empty one.
@@ -275,8 +380,9 @@ TEST_F(Program, AWindowThatCannotBeShownIsAnErrorAndOptionsSelectUnattendedModeA
             EXPECT_FALSE(QFile::exists(site.logPath()));
         }
     }
-    EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"), "select Cena from CISSLUZ where CisloSluzby = 801"),
-              "21");
+    EXPECT_EQ(
+        valueIn(QStringLiteral("kvt.fdb"), "select Cena from CISSLUZ where CisloSluzby = 801"),
+        "21");
 }
 
 namespace {
@@ -380,9 +486,9 @@ TEST_F(Program, WithoutItsFolderTheProgramStopsInsteadOfUsingDefaults)
         ASSERT_TRUE(QFile::copy(BuiltProgram(), folder + QStringLiteral("/velmora-da")));
         QFile::setPermissions(folder + QStringLiteral("/velmora-da"),
                               QFile::ReadOwner | QFile::ExeOwner);
-        const Outcome outcome = RunAs(
-            site, QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"), script, QStringLiteral("sh"), folder, argument});
+        const Outcome outcome =
+            RunAs(site, QStringLiteral("/bin/sh"),
+                  {QStringLiteral("-c"), script, QStringLiteral("sh"), folder, argument});
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.exitCode, 1) << outcome.errorOutput.toStdString();
         EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("složku programu nelze najít")))
@@ -574,7 +680,7 @@ TEST(ProgramSignals, EndTheRunAfterItsStatementAndALaterRunCompletesIt)
         int signal;
         int exitCode;
         const char *name;
-    } cases[] = {{SIGTERM, 143, "SIGTERM"}, {SIGINT, 130, "SIGINT"}};
+    } cases[] = {{SIGTERM, 143, "SIGTERM"}, {SIGINT, 130, "SIGINT"}, {SIGHUP, 129, "SIGHUP"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         DemoSite site(400);
@@ -618,6 +724,44 @@ TEST(ProgramSignals, EndTheRunAfterItsStatementAndALaterRunCompletesIt)
                            "Status <> 8 and d.cislorezervace = r.CisloRezervace and "
                            "MarkovanoDo is null and Coalesce(VYBSLUZ, '') not like '%á%'"),
                   "0");
+    }
+}
+
+TEST_F(Program, AReaderThatHasGoneNeverStopsTheRun)
+{
+    // The program's own status, from a shell that pipes its output away.
+    struct Case {
+        const char *title;
+        const char *pipeline; // $0 is the program
+    } cases[] = {
+        {"both streams into head, which ends in step 7",
+         R"("$0" auto 2>&1 | head -n 12 >/dev/null; echo "${PIPESTATUS[0]}")"},
+        {"standard output's reader gone before the summary",
+         R"("$0" auto 2>/dev/null | true; echo "${PIPESTATUS[0]}")"},
+        {"standard error's reader gone before the progress",
+         R"({ "$0" auto 2>&1 >/dev/null | true; } ; echo "${PIPESTATUS[0]}")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        ASSERT_NO_FATAL_FAILURE(freshDatabase());
+
+        QProcess shell;
+        shell.setProcessEnvironment(ProgramEnvironment(site, "C"));
+        shell.setWorkingDirectory(QDir::tempPath());
+        shell.start(QStringLiteral("/bin/bash"),
+                    {QStringLiteral("-c"), QString::fromUtf8(c.pipeline),
+                     site.filePath(QStringLiteral("velmora-da"))});
+        ASSERT_TRUE(shell.waitForFinished(180000));
+        EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(), QStringLiteral("0"))
+            << shell.readAllStandardError().toStdString();
+
+        const QStringList entries = log();
+        ASSERT_FALSE(entries.isEmpty());
+        EXPECT_EQ(entries.last(), QStringLiteral("KONEC          | "));
+        EXPECT_TRUE(entries.filter(QStringLiteral("ENGINE ERROR")).isEmpty());
+        EXPECT_EQ(valueIn(QStringLiteral("kvt.fdb"),
+                          "select count(*) from REC_MM_REZERVACE where VybSluz = 'á'"),
+                  "18");
     }
 }
 
@@ -772,7 +916,7 @@ TEST_F(Program, LogDirTakesTheLogAndTheRunSaysWhere)
     struct Case {
         const char *title;
         QString logDir;
-        QString log;             // where the entries are expected
+        QString log;                // where the entries are expected
         std::function<void()> make; // what is there before the run
         bool written;
     };
@@ -795,8 +939,8 @@ TEST_F(Program, LogDirTakesTheLogAndTheRunSaysWhere)
         ASSERT_TRUE(outcome.finished);
         EXPECT_EQ(outcome.exitCode, 1) << outcome.errorOutput.toStdString();
         EXPECT_FALSE(QFile::exists(site.logPath())) << "a log beside the program";
-        EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("protokol běhu se zapisuje do ") +
-                                                 c.log))
+        EXPECT_TRUE(
+            outcome.errorOutput.contains(QStringLiteral("protokol běhu se zapisuje do ") + c.log))
             << outcome.errorOutput.toStdString();
         EXPECT_TRUE(outcome.output.endsWith(QStringLiteral("log: ") + c.log + u'\n'))
             << outcome.output.toStdString();

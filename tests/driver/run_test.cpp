@@ -412,6 +412,30 @@ TEST_F(UpdateRun, FailingStatementIsLoggedWithTheServerReasonAndPassedOver)
               QStringLiteral("á"));
 }
 
+TEST_F(UpdateRun, StaysWithoutAGroupNumberAreLeftAloneAndTheNoticeSaysSo)
+{
+    {
+        DbProbe db;
+        db.exec("update REC_MM_REZERVACE set CisloSkupiny = null where CisloSkupiny = 13");
+    }
+
+    driver->AdvGlowButton1Click();
+
+    // Not a failed statement, but work not done.
+    EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::CompletedWithFailures);
+    EXPECT_EQ(driver->failedStatements(), 0);
+    const QStringList log = lastRun();
+    EXPECT_FALSE(rows(log).contains(QString()));
+    EXPECT_EQ(log.filter(QStringLiteral("VYNECHANO      | CisloSkupiny je NULL")).size(), 1);
+    EXPECT_EQ(log.last(), QStringLiteral("KONEC          | "));
+    ASSERT_EQ(ui.notices.size(), 2);
+    EXPECT_EQ(ui.notices[1],
+              QStringList({"<P align=\"center\">Aktualizace byla dokončena.<br></P>",
+                           "<P align=\"center\"><FONT color=\"#FF0000\">Některé pobyty nemají "
+                           "číslo skupiny a nebyly rozděleny. Podrobnosti najdete v souboru "
+                           "KVTMG2022.log.</FONT><br></P>"}));
+}
+
 TEST_F(UpdateRun, SecondRunRepeatsEveryStepButFindsNothingLeftToDo)
 {
     driver->AdvGlowButton1Click();
