@@ -5,6 +5,7 @@
 #include "app/inputmessages.h"
 #include "app/loglabels.h"
 #include "app/operator.h"
+#include "app/run_statements.h"
 #include "app/sqltext.h"
 #include "app/statement_runner.h"
 #include "platform/cp1250.h"
@@ -27,15 +28,12 @@ bool InputValidation::ValidateInputs()
     // such a text never reaches the database.
     const QString number = m_ui.inputText(Input::FeeServiceNumber);
     if (IsFeeServiceNumberText(number))
-        numberValid = FeeServiceCountFound(m_runner.SelectValue(FeeServiceCountQuery(number)));
+        numberValid = FeeServiceCountFound(m_runner.SelectValue(FeeServiceCount(number)));
 
     // A character the database's code page lacks would be stored as "?".
     const QString name = o.EditName;
-    nameValid = fitsCp1250(name) &&
-                m_runner.ExecStatement(QStringLiteral("insert into TMP_1(ID, STR2) values "
-                                                      "(GEN_ID(TMP_TRANS_GEN,1), ") +
-                                       SqlQuoted(name) + u')') &&
-                FeeNameHasText(name);
+    nameValid =
+        fitsCp1250(name) && m_runner.ExecStatement(FeeNameProbe(name)) && FeeNameHasText(name);
 
     const QString price = m_ui.inputText(Input::FeePrice);
     priceValid = IsPriceInRange(price);

@@ -1,6 +1,7 @@
 #include "app/leftover_template.h"
 
 #include "app/loglabels.h"
+#include "app/run_statements.h"
 #include "app/statement_runner.h"
 #include "db/database.h"
 #include "db/errors.h"
@@ -23,7 +24,7 @@ bool TemplateRowExists(TDatabase &database, const QString &number)
     q.setName(QStringLiteral("QueryLeftover"));
     q.setDatabaseName(database.DatabaseName());
     q.setParamCheck(false);
-    q.setSQL(QStringLiteral("select count(*) from CISSLUZ where CisloSluzby = -") + number);
+    q.setSQL(FeeTemplateCountText(number));
     q.Open();
     const bool found = !q.Eof() && q.Fields(0).AsInteger() > 0;
     q.Close();
@@ -48,6 +49,5 @@ void RemoveLeftoverTemplate(TDatabase &database, StatementRunner &runner,
                     QStringLiteral("Kopie služby poplatku (CisloSluzby = -%1) "
                                    "zůstala z přerušené aktualizace, odstraňuje se.")
                         .arg(feeServiceNumber));
-    runner.ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +
-                         feeServiceNumber);
+    runner.ExecStatement(FeeTemplateRemoval(feeServiceNumber));
 }

@@ -4,7 +4,6 @@
 #include "app/loglabels.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
-#include "app/resend_policy.h"
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
 #include "app/unattended.h"
@@ -97,10 +96,10 @@ void StatementRunner::logEngineError(const EDBEngineError &error)
     WriteLog(entry);
 }
 
-bool StatementRunner::sendLogged(const QString &label, const QString &statement,
+bool StatementRunner::sendLogged(const QString &label, const Statement &statement,
                                  const std::function<void()> &send)
 {
-    WriteLog(label + statement);
+    WriteLog(label + statement.text);
     for (;;) {
         try {
             send();
@@ -110,15 +109,16 @@ bool StatementRunner::sendLogged(const QString &label, const QString &statement,
                 logEngineError(error);
                 return false;
             }
-            const ResendDecision decision = DecideResend(statement, IsCommitUncertain(error));
+            const ResendDecision decision = statement.resend.after(IsCommitUncertain(error));
             m_keeper.recover(error);
             switch (decision.action) {
             case AfterLoss::CheckFirst:
-                if (SelectValue(decision.check) == QLatin1String("1"))
+                // Counting changes nothing, so the check itself may go again.
+                if (SelectValue({decision.check, Resend::Repeatable()}) == QLatin1String("1"))
                     return true;
                 [[fallthrough]];
             case AfterLoss::SendAgain:
-                WriteLog(label + statement);
+                WriteLog(label + statement.text);
                 continue;
             case AfterLoss::TakeAsDone:
                 return true;
@@ -135,23 +135,23 @@ bool StatementRunner::sendLogged(const QString &label, const QString &statement,
     }
 }
 
-bool StatementRunner::ExecStatement(const QString &statement, std::optional<KnownResult> known)
+bool StatementRunner::ExecStatement(const Statement &statement, std::optional<KnownResult> known)
 {
     return sendLogged(loglabel::Exec, statement, [&] {
         m_lockWait.run([&] {
-            m_query.setSQL(statement);
+            m_query.setSQL(statement.text);
             m_query.setKnownResult(known);
             m_query.ExecSQL();
         });
     });
 }
 
-QString StatementRunner::SelectValue(const QString &query, std::optional<KnownResult> known)
+QString StatementRunner::SelectValue(const Statement &query, std::optional<KnownResult> known)
 {
     QString value;
     const bool sent = sendLogged(loglabel::Select, query, [&] {
         m_lockWait.run([&] {
-            m_query.setSQL(query);
+            m_query.setSQL(query.text);
             m_query.setKnownResult(known);
             m_query.Open();
             value.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/lockwait_report.h"
+#include "app/resend_policy.h"
 #include "app/runlog.h"
 #include "db/engine/engine.h"
 #include "db/lockwait.h"
@@ -57,13 +58,14 @@ public:
     // such a statement goes to the server without a prepare of its own.
     using KnownResult = std::vector<engine::FieldDesc>;
 
-    // Logs and executes one statement. An engine error is logged with its
-    // reason and gives false; other errors propagate.
-    bool ExecStatement(const QString &statement, std::optional<KnownResult> known = {});
+    // Logs and executes one statement; after a lost connection it is dealt
+    // with as its Resend says. An engine error is logged with its reason and
+    // gives false; other errors propagate.
+    bool ExecStatement(const Statement &statement, std::optional<KnownResult> known = {});
     // Logs and opens one query and gives the first column of its first row as
     // text (empty without a row or for null), or "~FAIL~" after an engine
     // error.
-    QString SelectValue(const QString &query, std::optional<KnownResult> known = {});
+    QString SelectValue(const Statement &query, std::optional<KnownResult> known = {});
 
     // The entries ExecStatement and SelectValue write before they send, for a
     // statement the server made as part of a batch and that went through.
@@ -91,7 +93,7 @@ private:
     // Logs the statement with its label and sends it with send(); a lost
     // connection is made again and the statement dealt with as its kind
     // allows. False after an engine error (logged) or a row call cut off.
-    bool sendLogged(const QString &label, const QString &statement,
+    bool sendLogged(const QString &label, const Statement &statement,
                     const std::function<void()> &send);
 
     TQuery &m_query;

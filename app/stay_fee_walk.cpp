@@ -9,6 +9,7 @@
 #include "app/row_walk.h"
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
+#include "app/run_statements.h"
 #include "app/runcounts.h"
 #include "app/sqldate.h"
 #include "app/statement_runner.h"
@@ -49,9 +50,7 @@ void StayFeeWalk::splitGroup(const QString &group, const QString &dateText)
     }
     m_runner.WriteLog(loglabel::Row + group);
     m_rowDone =
-        m_runner.ExecStatement(QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
-                                   QStringLiteral(",\"") + dateText + QStringLiteral("\")"),
-                               StatementRunner::KnownResult{});
+        m_runner.ExecStatement(StaySplitCall(group, dateText), StatementRunner::KnownResult{});
 }
 
 void StayFeeWalk::leaveGrouplessStaysAlone()
@@ -95,10 +94,6 @@ void StayFeeWalk::SplitStaysAndAssignFees()
         };
     };
 
-    const auto splitCall = [&](const QString &group) {
-        return QStringLiteral("execute procedure REC_DIZ_DeleniPobytu(") + group +
-               QStringLiteral(",\"") + dateText + QStringLiteral("\")");
-    };
     const RowCall split = [&](const QString &group) { splitGroup(group, dateText); };
     RowWalk splitWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper);
     if (m_batched) {
@@ -109,7 +104,7 @@ void StayFeeWalk::SplitStaysAndAssignFees()
             [&](const QStringList &groups) {
                 return sendInBatches(1, groups, calls, split, [&](const QString &group) {
                     m_runner.WriteLog(rowLabel + group);
-                    m_runner.LogExecuted(splitCall(group));
+                    m_runner.LogExecuted(StaySplitCall(group, dateText).text);
                 });
             });
     } else {
@@ -123,14 +118,10 @@ void StayFeeWalk::SplitStaysAndAssignFees()
         reservations.SQL().setStrings(2, QString());
     const StatementRunner::KnownResult feeCallResult = FeeCallResult();
     const QString service = m_inputs.feeServiceNumberTyped();
-    const auto feeCall = [&](const QString &reservation) {
-        return QStringLiteral("select OID from REC_MG_Nastaveni(") + reservation +
-               QStringLiteral(", ") + service + QStringLiteral(", 1)");
-    };
     const RowCall fee = [&](const QString &reservation) {
         m_runner.WriteLog(rowLabel + reservation);
-        m_rowDone =
-            m_runner.SelectValue(feeCall(reservation), feeCallResult) != QLatin1String(FailValue);
+        m_rowDone = m_runner.SelectValue(FeeCall(reservation, service), feeCallResult) !=
+                    QLatin1String(FailValue);
     };
     RowWalk feeWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper);
     if (m_batched) {
@@ -141,7 +132,7 @@ void StayFeeWalk::SplitStaysAndAssignFees()
             [&](const QStringList &keys) {
                 return sendInBatches(2, keys, calls, fee, [&](const QString &reservation) {
                     m_runner.WriteLog(rowLabel + reservation);
-                    m_runner.LogSelected(feeCall(reservation));
+                    m_runner.LogSelected(FeeCall(reservation, service).text);
                 });
             });
     } else {

@@ -11,6 +11,7 @@
 #include "app/reconnect.h"
 #include "app/run_notice.h"
 #include "app/run_pump.h"
+#include "app/run_statements.h"
 #include "app/runlog.h"
 #include "app/signal_watch.h"
 #include "app/sole_run.h"
@@ -146,29 +147,15 @@ void UpdateRun::runSteps()
     // Step 2: the fee template row, and the live fee service once the
     // cut-over is near.
     startStep(2);
-    m_runner.SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 15"));
+    m_runner.SelectValue(VatRateCount(15));
     m_runner.WriteLog(loglabel::Step2b);
-    m_runner.SelectValue(QStringLiteral("select count(*) Pocet from fbs_vat where vat_rate = 21"));
-    m_runner.ExecStatement(
-        QStringLiteral(
-            "INSERT INTO CISSLUZ (CISLOSLUZBY, NAZEVSLUZBY, POCETOSOB, TYPPOKOJE, CISLOPOKOJE, "
-            "TYPSLUZBY, KODRASTRU, CENA, DIZ, LOPTION, CENA1, CENA2, CENA3, CENA4, VATDPH, "
-            "PROVIZE, PLATNY, KODSLUZ, CS_BEZDPH, EXTRA_CODE, SKLADBA_PROC) select -1*CISLOSLUZBY, "
-            "NAZEVSLUZBY, POCETOSOB, TYPPOKOJE, CISLOPOKOJE, TYPSLUZBY, KODRASTRU, CENA, DIZ, "
-            "LOPTION, CENA1, CENA2, CENA3, CENA4, VATDPH, PROVIZE, PLATNY, KODSLUZ, CS_BEZDPH, "
-            "EXTRA_CODE, SKLADBA_PROC from CISSLUZ where CisloSluzby = ") +
-        m_inputs.feeServiceNumberTrimmed());
-    m_runner.ExecStatement(
-        QStringLiteral("update CISSLUZ set Cena = ") + m_inputs.priceSqlText() +
-        QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', LOption)) "
-                       "where CisloSluzby = -") +
-        m_inputs.feeServiceNumberTrimmed());
+    m_runner.SelectValue(VatRateCount(21));
+    m_runner.ExecStatement(FeeTemplateCopy(m_inputs.feeServiceNumberTrimmed()));
+    m_runner.ExecStatement(FeePricing(m_inputs.priceSqlText(), m_inputs.feeServiceNumberTrimmed(),
+                                      PricedRow::Template));
     if (RepricesLiveService(o.cutOverDate, m_runner.now())) {
-        m_runner.ExecStatement(QStringLiteral("update CISSLUZ set Cena = ") +
-                               m_inputs.priceSqlText() +
-                               QStringLiteral(", LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', "
-                                              "LOption)) where CisloSluzby = ") +
-                               m_inputs.feeServiceNumberTrimmed());
+        m_runner.ExecStatement(FeePricing(
+            m_inputs.priceSqlText(), m_inputs.feeServiceNumberTrimmed(), PricedRow::LiveService));
         m_runner.WriteLog(loglabel::Step2x + QStringLiteral("zmena CISSLUZ"));
     }
     m_pump.pump();
@@ -191,11 +178,11 @@ void UpdateRun::runSteps()
 
     // Step 6: install the two procedures.
     startStep(6);
-    m_runner.ExecStatement(o.MemoREC_DIZ_DeleniPobytu.Text());
+    m_runner.ExecStatement(ProcedureInstall(o.MemoREC_DIZ_DeleniPobytu.Text()));
     // Each install commits new metadata and is slow enough that the window
     // should breathe in between.
     m_pump.pump();
-    m_runner.ExecStatement(o.MemoREC_MG_Nastaveni.Text());
+    m_runner.ExecStatement(ProcedureInstall(o.MemoREC_MG_Nastaveni.Text()));
     m_pump.pump();
     m_ui.setProgressPosition(6);
 
@@ -204,8 +191,7 @@ void UpdateRun::runSteps()
     m_pump.pump();
 
     // Step 8: the template row goes again.
-    m_runner.ExecStatement(QStringLiteral("delete from CISSLUZ where CisloSluzby = -") +
-                           m_inputs.feeServiceNumberTrimmed());
+    m_runner.ExecStatement(FeeTemplateRemoval(m_inputs.feeServiceNumberTrimmed()));
     m_ui.setProgressPosition(8);
     startStep(8);
     m_pump.pump();

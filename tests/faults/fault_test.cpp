@@ -5,7 +5,6 @@
 #include "app/loglabels.h"
 #include "app/notices.h"
 #include "app/reconnect.h"
-#include "app/resend_policy.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/session.h"
@@ -613,46 +612,6 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
         EXPECT_EQ(Count(log, QStringLiteral("ENGINE ERROR")), 0) << log.join(u'\n').toStdString();
         EXPECT_EQ(log.last(), QString(loglabel::End));
         EXPECT_EQ(served.state(), *cleanState);
-    }
-}
-
-TEST(ResendAfterLoss, EachStatementKindIsSentAgainOnlyWhereThatIsHarmless)
-{
-    struct Case {
-        const char *statement;
-        AfterLoss beforeCommit;
-        AfterLoss inCommit;
-        const char *check;
-    };
-    const Case cases[] = {
-        {"select count(*) Pocet from fbs_vat where vat_rate = 15", AfterLoss::SendAgain,
-         AfterLoss::SendAgain, ""},
-        {"insert into TMP_1(ID, STR2) values (GEN_ID(TMP_TRANS_GEN,1), \"Poplatek z pobytu\")",
-         AfterLoss::SendAgain, AfterLoss::TakeAsDone, ""},
-        {"INSERT INTO CISSLUZ (CISLOSLUZBY, NAZEVSLUZBY) select -1*CISLOSLUZBY, NAZEVSLUZBY from "
-         "CISSLUZ where CisloSluzby = 801",
-         AfterLoss::SendAgain, AfterLoss::CheckFirst,
-         "select count(*) from CISSLUZ where CisloSluzby = -801"},
-        {"update CISSLUZ set Cena = 50, LOption = UDF_DeleteStr('c', UDF_DeleteStr('Q', "
-         "LOption)) where CisloSluzby = -801",
-         AfterLoss::SendAgain, AfterLoss::SendAgain, ""},
-        {"CREATE or ALTER PROCEDURE REC_MG_Nastaveni (ICisloRezervace INTEGER)\r\nAS BEGIN END",
-         AfterLoss::SendAgain, AfterLoss::SendAgain, ""},
-        {"execute procedure REC_DIZ_DeleniPobytu(13,\"1.1.2022\")", AfterLoss::LeaveToWalk,
-         AfterLoss::LeaveToWalk, ""},
-        {"select OID from REC_MG_Nastaveni(20, 801, 1)", AfterLoss::LeaveToWalk,
-         AfterLoss::LeaveToWalk, ""},
-        {"delete from CISSLUZ where CisloSluzby = -801", AfterLoss::SendAgain, AfterLoss::SendAgain,
-         ""},
-        {"update CISSLUZ set Cena = Cena + 1", AfterLoss::SendAgain, AfterLoss::CountFailed, ""},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.statement);
-        const QString statement = QString::fromUtf8(c.statement);
-        EXPECT_EQ(DecideResend(statement, false).action, c.beforeCommit);
-        const ResendDecision inCommit = DecideResend(statement, true);
-        EXPECT_EQ(inCommit.action, c.inCommit);
-        EXPECT_EQ(inCommit.check, QString::fromUtf8(c.check));
     }
 }
 
