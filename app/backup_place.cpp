@@ -24,6 +24,11 @@ QString UnpredictableName()
     return QStringLiteral("zaloha-%1.fbk").arg(bits, 16, 16, QChar(u'0'));
 }
 
+QString NameTakenProblem(const QString &target)
+{
+    return QStringLiteral("Soubor %1 už existuje, záloha ho nepřepíše.").arg(target);
+}
+
 bool IsPlainName(const QString &name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
@@ -64,6 +69,10 @@ bool BackupPlace::prepare(const QString &folder, const QString &fileName, bool o
                           QString *reason)
 {
     discard();
+    // A second prepare must not leave the first folder's handle open.
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
     m_fileName = fileName;
     m_target = QDir(QFileInfo(folder).absoluteFilePath()).filePath(fileName);
     if (!IsPlainName(fileName)) {
@@ -85,7 +94,7 @@ bool BackupPlace::prepare(const QString &folder, const QString &fileName, bool o
     struct stat existing;
     if (::fstatat(m_folder, QFile::encodeName(fileName).constData(), &existing,
                   AT_SYMLINK_NOFOLLOW) == 0) {
-        *reason = QStringLiteral("Soubor %1 už existuje, záloha ho nepřepíše.").arg(m_target);
+        *reason = NameTakenProblem(m_target);
         return false;
     }
 
@@ -154,10 +163,9 @@ bool BackupPlace::publish(QString *reason)
             ::unlinkat(m_private, from.constData(), 0);
     }
     if (moved != 0) {
-        *reason = errno == EEXIST
-                      ? QStringLiteral("Soubor %1 už existuje, záloha ho nepřepíše.").arg(m_target)
-                      : QStringLiteral("Zálohu nelze přesunout na místo %1: %2")
-                            .arg(m_target, SystemReason());
+        *reason = errno == EEXIST ? NameTakenProblem(m_target)
+                                  : QStringLiteral("Zálohu nelze přesunout na místo %1: %2")
+                                        .arg(m_target, SystemReason());
         return false;
     }
     m_workName.clear();
