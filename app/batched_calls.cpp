@@ -1,14 +1,13 @@
 #include "app/batched_calls.h"
 
 #include "app/reconnect.h"
+#include "app/run_pump.h"
 #include "db/errors.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <future>
 
 namespace {
 
@@ -107,13 +106,13 @@ QString MarkerValue(TField &field)
 constexpr int kMinSize = 10;
 constexpr int kMaxSize = 1000; // the keys fit KEYS and an IN list
 constexpr qint64 kTargetMs = 4000;
-constexpr auto kPumpEvery = std::chrono::milliseconds(20);
 
 } // namespace
 
 BatchedRowCalls::BatchedRowCalls(Kind kind, const QString &argument, const QDate &cutOver,
-                                 bool serviceMode, const TQuery &rows)
-    : m_kind(kind), m_argument(argument), m_cutOver(cutOver), m_serviceMode(serviceMode)
+                                 bool serviceMode, const TQuery &rows, RunPump &pump)
+    : m_pump(pump), m_kind(kind), m_argument(argument), m_cutOver(cutOver),
+      m_serviceMode(serviceMode)
 {
     for (TQuery *q : {&m_block, &m_probe}) {
         q->setSessionName(rows.SessionName());
@@ -134,38 +133,28 @@ bool BatchedRowCalls::Takes(const QString &key)
 }
 
 BatchedRowCalls::Outcome BatchedRowCalls::run(const QStringList &keys,
-                                              const std::function<void(int index)> &onDone,
-                                              const std::function<void()> &pump)
+                                              const std::function<void(int index)> &onDone)
 {
     Outcome outcome;
     std::atomic<int> done{0};
     QElapsedTimer timer;
     timer.start();
-    std::future<void> server =
-        std::async(std::launch::async, [this, &keys, &done] { runOnServer(keys, done); });
     // Many results can come back at once: writing their entries takes time
     // of its own, so the window is pumped between them too.
     QElapsedTimer sincePump;
     sincePump.start();
-    const auto pumpDue = [&] {
-        if (sincePump.elapsed() >= kPumpEvery.count()) {
-            pump();
-            sincePump.restart();
-        }
-    };
     const auto report = [&] {
         for (const int now = done.load(); outcome.done < now; ++outcome.done) {
             onDone(outcome.done);
-            pumpDue();
+            if (sincePump.elapsed() >= RunPump::CallPumpEvery.count()) {
+                m_pump.pumpWithinCall();
+                sincePump.restart();
+            }
         }
-    };
-    while (server.wait_for(kPumpEvery) != std::future_status::ready) {
-        report();
-        pump();
         sincePump.restart();
-    }
+    };
     try {
-        server.get();
+        m_pump.waitFor([this, &keys, &done] { runOnServer(keys, done); }, report);
     } catch (const EDBEngineError &error) {
         if (IsConnectionLost(error))
             outcome.lost = std::current_exception();
@@ -178,7 +167,8 @@ BatchedRowCalls::Outcome BatchedRowCalls::run(const QStringList &keys,
     return outcome;
 }
 
-// Worker thread: the only user of the connection until it returns.
+// The pump's worker thread: the only user of the connection until it
+// returns.
 void BatchedRowCalls::runOnServer(const QStringList &keys, std::atomic<int> &done)
 {
     if (m_kind == Kind::FeeCall && m_serviceMode)
@@ -222,8 +212,10 @@ int BatchedRowCalls::doneAfterLoss(const QStringList &keys)
     // The calls run in order and the first failure ends the batch, so those
     // that took effect are the first few.
     int done = 0;
-    while (done < keys.size() && tookEffect(keys.at(done)))
-        ++done;
+    m_pump.waitFor([&] {
+        while (done < keys.size() && tookEffect(keys.at(done)))
+            ++done;
+    });
     return done;
 }
 

@@ -10,16 +10,16 @@
 #include <exception>
 #include <functional>
 
+class RunPump;
+
 // The row calls of step 7 sent in batches (--batch, or Batch=1 in DIZ.ini):
 // one statement takes the next rows' numbers and the server makes the calls
 // one after another, each in a transaction of its own, so each commits on its
 // own as it does when sent alone. A failing call is undone, the numbers it
 // took from the generators are given back, and the batch stops there, so
 // that the caller can send that call alone the usual way and log the
-// server's full reason. The batch runs on a worker thread while the GUI
-// thread keeps the window pumped (the client library takes one call at a
-// time on a connection, so the GUI thread does not touch the database
-// meanwhile).
+// server's full reason. The batch runs on the pump's worker thread while the
+// GUI thread keeps the window pumped.
 //
 // What a kill can leave unlogged: the calls of the batch in flight that the
 // server had committed before the program died have neither their row entry
@@ -37,9 +37,9 @@ public:
     // argument: the date text of the split calls, or the fee service number
     // as typed. serviceMode: the fee walk takes reservations that carry the
     // marker already. rows: the walk's query, whose connection the batches
-    // use.
+    // use. pump: waits for the batches.
     BatchedRowCalls(Kind kind, const QString &argument, const QDate &cutOver, bool serviceMode,
-                    const TQuery &rows);
+                    const TQuery &rows, RunPump &pump);
 
     // False when the calls cannot go in batches (a service number that is
     // not a whole number, or a batch the server refused): they then go one
@@ -57,10 +57,10 @@ public:
     };
 
     // Makes the calls for keys (each Takes()) in order. onDone(i) runs on the
-    // GUI thread as the result of call i comes back; pump() lets the window
-    // work at least every few tens of milliseconds meanwhile.
-    Outcome run(const QStringList &keys, const std::function<void(int index)> &onDone,
-                const std::function<void()> &pump);
+    // GUI thread as the result of call i comes back; the window is pumped at
+    // least every few tens of milliseconds meanwhile, and a signal is left to
+    // the caller.
+    Outcome run(const QStringList &keys, const std::function<void(int index)> &onDone);
 
     // After the connection was lost during run() and made again: how many of
     // keys, from the front, took effect, read from the database (the split's
@@ -73,6 +73,7 @@ private:
     bool tookEffect(const QString &key);
     void adaptSize(int calls, qint64 elapsedMs);
 
+    RunPump &m_pump;
     Kind m_kind;
     QString m_argument;
     QDate m_cutOver;

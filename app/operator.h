@@ -66,4 +66,8 @@ public:
     // (its last notice then closes by itself) and the program ends after
     // AdvGlowButton1Click has returned.
     virtual void processEvents() = 0;
+    // The same pump while the run waits for a database call on its worker
+    // thread, every few tens of milliseconds; the run's own pumps above are
+    // the places where it may stop.
+    virtual void processEventsWhileWaiting() { processEvents(); }
 };

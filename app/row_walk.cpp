@@ -1,13 +1,14 @@
 #include "app/row_walk.h"
 
 #include "app/reconnect.h"
+#include "app/run_pump.h"
 #include "db/errors.h"
 #include "db/query.h"
 
 #include <QSet>
 
-RowWalk::RowWalk(TQuery &query, const QString &keyField, ConnectionKeeper &keeper)
-    : m_query(query), m_keyField(keyField), m_keeper(keeper)
+RowWalk::RowWalk(TQuery &query, const QString &keyField, ConnectionKeeper &keeper, RunPump &pump)
+    : m_query(query), m_keyField(keyField), m_keeper(keeper), m_pump(pump)
 {
 }
 
@@ -74,9 +75,10 @@ void RowWalk::open(const std::function<void()> &beforeOpen)
 {
     for (;;) {
         try {
-            m_query.Close();
+            m_pump.waitFor([this] { m_query.Close(); });
+            // The observer hears of the opening here, on the GUI thread.
             beforeOpen();
-            m_query.Open();
+            m_pump.waitFor([this] { m_query.Open(); });
             return;
         } catch (const EDBEngineError &error) {
             if (!IsConnectionLost(error))
@@ -91,7 +93,7 @@ void RowWalk::open(const std::function<void()> &beforeOpen)
 bool RowWalk::next()
 {
     try {
-        m_query.Next();
+        m_pump.waitFor([this] { m_query.Next(); });
         return true;
     } catch (const EDBEngineError &error) {
         if (!IsConnectionLost(error))
@@ -106,7 +108,7 @@ bool RowWalk::next()
 void RowWalk::close()
 {
     try {
-        m_query.Close();
+        m_pump.waitFor([this] { m_query.Close(); });
     } catch (const EDBEngineError &error) {
         if (!IsConnectionLost(error))
             throw;

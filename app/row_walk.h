@@ -5,15 +5,18 @@
 #include <functional>
 
 class ConnectionKeeper;
+class RunPump;
 class TQuery;
 
 // Walks a row query of step 7 once per key. When the connection is lost on
 // the way and made again, the query is opened again and keys already handled
 // are passed over; a row whose call was cut off comes again only if the
 // reopened query still yields it, that is when the call did not take effect.
+// The query is opened and read on the pump's worker thread while the window
+// is pumped.
 class RowWalk {
 public:
-    RowWalk(TQuery &query, const QString &keyField, ConnectionKeeper &keeper);
+    RowWalk(TQuery &query, const QString &keyField, ConnectionKeeper &keeper, RunPump &pump);
 
     // beforeOpen: run before each opening (sets the parameters). perRow: the
     // work for one key. afterRow: after moving to the next row (the pump).
@@ -38,4 +41,5 @@ private:
     TQuery &m_query;
     QString m_keyField;
     ConnectionKeeper &m_keeper;
+    RunPump &m_pump;
 };

@@ -13,8 +13,10 @@ ServerWatchdog::ServerWatchdog(int reportEveryMs) : m_reportEveryMs(reportEveryM
 {
     m_clock.start();
     m_beat.setInterval(BeatMs);
-    QObject::connect(&m_beat, &QTimer::timeout,
-                     [this] { m_lastBeatMs.store(m_clock.elapsed(), std::memory_order_relaxed); });
+    QObject::connect(&m_beat, &QTimer::timeout, [this] {
+        if (!m_callInFlight)
+            m_lastBeatMs.store(m_clock.elapsed(), std::memory_order_relaxed);
+    });
     m_beat.start();
     m_watcher = std::thread([this] { watch(); });
 }
@@ -27,6 +29,14 @@ ServerWatchdog::~ServerWatchdog()
     }
     m_wake.notify_all();
     m_watcher.join();
+}
+
+void ServerWatchdog::setCallInFlight(bool inFlight)
+{
+    // The call began or ended just now: the GUI thread is free at this
+    // moment either way.
+    m_lastBeatMs.store(m_clock.elapsed(), std::memory_order_relaxed);
+    m_callInFlight = inFlight;
 }
 
 QString ServerWatchdog::SilentText(int seconds)

@@ -12,7 +12,9 @@
 // silence. A beat on the GUI thread marks every moment it gets to process
 // events; a thread of its own notices when the beats stop and says on
 // standard error how long nothing has answered, every reportEvery, and once
-// more when the answer has come. It only reports: the run still waits.
+// more when the answer has come. It only reports: the run still waits. A call
+// waited for on the run's worker thread holds the run, not the GUI thread:
+// the beats while it runs do not count.
 class ServerWatchdog {
 public:
     static constexpr int ReportEveryMs = 10000;
@@ -27,6 +29,10 @@ public:
     static QString SilentText(int seconds);
     static QString AnsweredText(int seconds);
 
+    // GUI thread: a database call of the run went to the worker thread (true)
+    // or has returned (false).
+    void setCallInFlight(bool inFlight);
+
 private:
     void watch();
 
@@ -34,6 +40,7 @@ private:
     QElapsedTimer m_clock;
     QTimer m_beat;
     std::atomic<qint64> m_lastBeatMs{0};
+    bool m_callInFlight = false;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     bool m_stopping = false;

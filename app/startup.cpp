@@ -77,6 +77,8 @@ int RunVelmora(int argc, char **argv)
         // The engine takes the signals over when it starts.
         form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };
         form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });
+        form.driver().setCallWatch(
+            [&watchdog](bool inFlight) { watchdog.setCallInFlight(inFlight); });
         ApplyCommandLine(form, commandLine);
         const PreflightOptions options = PreflightOptionsFor(commandLine, *overrides);
         Preflight preflight(form.driver(), form, form, options, AskInDialog, QuestionFitsScreen);

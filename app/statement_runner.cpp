@@ -21,7 +21,7 @@ QDateTime LocalNow()
 
 StatementRunner::StatementRunner(TDatabase &database, TQuery &query, UpdateOperator &ui,
                                  ConnectionKeeper &keeper, RunPump &pump)
-    : m_query(query), m_keeper(keeper), m_clock(LocalNow), m_ui(ui),
+    : m_query(query), m_keeper(keeper), m_pump(pump), m_clock(LocalNow), m_ui(ui),
       m_log([](const QString &loss) { WriteToStandardError(loss); }), m_lockWait(database),
       m_lockReport(ui, [this](const QString &message) { WriteLog(message); })
 {
@@ -139,9 +139,11 @@ bool StatementRunner::ExecStatement(const Statement &statement, std::optional<Kn
 {
     return sendLogged(loglabel::Exec, statement, [&] {
         m_lockWait.run([&] {
-            m_query.setSQL(statement.text);
-            m_query.setKnownResult(known);
-            m_query.ExecSQL();
+            m_pump.waitFor([&] {
+                m_query.setSQL(statement.text);
+                m_query.setKnownResult(known);
+                m_query.ExecSQL();
+            });
         });
     });
 }
@@ -151,13 +153,15 @@ QString StatementRunner::SelectValue(const Statement &query, std::optional<Known
     QString value;
     const bool sent = sendLogged(loglabel::Select, query, [&] {
         m_lockWait.run([&] {
-            m_query.setSQL(query.text);
-            m_query.setKnownResult(known);
-            m_query.Open();
-            value.clear();
-            if (!m_query.Eof() && m_query.FieldCount() > 0)
-                value = m_query.Fields(0).AsString();
-            m_query.Close();
+            m_pump.waitFor([&] {
+                m_query.setSQL(query.text);
+                m_query.setKnownResult(known);
+                m_query.Open();
+                value.clear();
+                if (!m_query.Eof() && m_query.FieldCount() > 0)
+                    value = m_query.Fields(0).AsString();
+                m_query.Close();
+            });
         });
     });
     return sent ? value : QString::fromLatin1(FailValue);

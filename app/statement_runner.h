@@ -98,6 +98,8 @@ private:
 
     TQuery &m_query;
     ConnectionKeeper &m_keeper;
+    // The statements go to the worker thread; the window is pumped meanwhile.
+    RunPump &m_pump;
     Clock m_clock;
     UpdateOperator &m_ui;
     RunLogWriter m_log;

@@ -57,7 +57,8 @@ void StayFeeWalk::leaveGrouplessStaysAlone()
 {
     QString which;
     try {
-        const QStringList reservations = GrouplessSpanningStays(o, o.cutOverDate.date());
+        QStringList reservations;
+        m_pump.waitFor([&] { reservations = GrouplessSpanningStays(o, o.cutOverDate.date()); });
         if (!reservations.isEmpty())
             which = QStringLiteral(" (rezervace %1)").arg(reservations.join(QStringLiteral(", ")));
     } catch (const EDatabaseError &) {
@@ -95,10 +96,10 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     };
 
     const RowCall split = [&](const QString &group) { splitGroup(group, dateText); };
-    RowWalk splitWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper);
+    RowWalk splitWalk(o.QueryPobyty, QStringLiteral("CisloSkupiny"), m_keeper, m_pump);
     if (m_batched) {
         BatchedRowCalls calls(BatchedRowCalls::Kind::StaySplit, dateText, cutOver, false,
-                              o.QueryPobyty);
+                              o.QueryPobyty, m_pump);
         splitWalk.runInBatches(
             beforeOpen(1, o.QueryPobyty), [&] { return calls.nextSize(); },
             [&](const QStringList &groups) {
@@ -113,7 +114,7 @@ void StayFeeWalk::SplitStaysAndAssignFees()
     m_ui.setProgressPosition(7);
 
     TQuery &reservations = o.QueryRezervace;
-    reservations.Close();
+    m_pump.waitFor([&reservations] { reservations.Close(); });
     if (o.serviceMode)
         reservations.SQL().setStrings(2, QString());
     const StatementRunner::KnownResult feeCallResult = FeeCallResult();
@@ -123,10 +124,10 @@ void StayFeeWalk::SplitStaysAndAssignFees()
         m_rowDone = m_runner.SelectValue(FeeCall(reservation, service), feeCallResult) !=
                     QLatin1String(FailValue);
     };
-    RowWalk feeWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper);
+    RowWalk feeWalk(reservations, QStringLiteral("CisloRezervace"), m_keeper, m_pump);
     if (m_batched) {
         BatchedRowCalls calls(BatchedRowCalls::Kind::FeeCall, service, cutOver, o.serviceMode,
-                              reservations);
+                              reservations, m_pump);
         feeWalk.runInBatches(
             beforeOpen(2, reservations), [&] { return calls.nextSize(); },
             [&](const QStringList &keys) {
@@ -143,16 +144,6 @@ void StayFeeWalk::SplitStaysAndAssignFees()
 int StayFeeWalk::sendInBatches(int phase, const QStringList &keys, BatchedRowCalls &calls,
                                const RowCall &alone, const RowCall &logDone)
 {
-    // A signal asks the run to end after the statement in flight: here the
-    // batch, whose results are logged first.
-    int signal = 0;
-    const auto pump = [&] {
-        try {
-            m_pump.pump();
-        } catch (const RunInterrupted &interrupt) {
-            signal = interrupt.signal;
-        }
-    };
     const auto done = [&](const QString &key) {
         logDone(key);
         if (m_observer)
@@ -160,8 +151,9 @@ int StayFeeWalk::sendInBatches(int phase, const QStringList &keys, BatchedRowCal
     };
     qsizetype next = 0;
     while (next < keys.size()) {
-        if (signal)
-            throw RunInterrupted{signal};
+        // A signal asks the run to end after the statement in flight: here
+        // the batch, whose results are logged first.
+        m_pump.stopIfAsked();
         if (!calls.usable() || !BatchedRowCalls::Takes(keys.at(next))) {
             if (!sendAlone(phase, keys.at(next), alone))
                 return int(next);
@@ -172,8 +164,8 @@ int StayFeeWalk::sendInBatches(int phase, const QStringList &keys, BatchedRowCal
         while (end < keys.size() && BatchedRowCalls::Takes(keys.at(end)))
             ++end;
         const QStringList batch = keys.mid(next, end - next);
-        const BatchedRowCalls::Outcome outcome = calls.run(
-            batch, [&](int index) { done(batch.at(index)); }, pump);
+        const BatchedRowCalls::Outcome outcome =
+            calls.run(batch, [&](int index) { done(batch.at(index)); });
         next += outcome.done;
         if (outcome.lost) {
             try {
@@ -187,7 +179,7 @@ int StayFeeWalk::sendInBatches(int phase, const QStringList &keys, BatchedRowCal
                 done(cutOff.at(i));
             return int(next) + tookEffect;
         }
-        if (outcome.failed && !signal) {
+        if (outcome.failed && !m_pump.pendingSignal()) {
             // Alone, the call is logged before it is sent and its error with
             // the server's full reason.
             if (!sendAlone(phase, keys.at(next), alone))
@@ -195,8 +187,7 @@ int StayFeeWalk::sendInBatches(int phase, const QStringList &keys, BatchedRowCal
             ++next;
         }
     }
-    if (signal)
-        throw RunInterrupted{signal};
+    m_pump.stopIfAsked();
     return int(keys.size());
 }
 

@@ -45,6 +45,12 @@ public:
     }
     // The signal that asked the program to end, 0 while none has.
     int pendingSignal() const { return m_pump.pendingSignal(); }
+    // Told when a database call goes to the run's worker thread (true) and
+    // when it has returned (false); see RunPump.
+    void setCallWatch(std::function<void(bool inFlight)> watch)
+    {
+        m_pump.setCallWatch(std::move(watch));
+    }
 
     // Runs after the reminder and before the first change; false ends the
     // run there as a failed validation does (the check has said why).

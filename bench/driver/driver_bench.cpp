@@ -67,6 +67,31 @@ public:
     }
     void processEvents() override
     {
+        measureGap();
+        ++pumps;
+        QCoreApplication::processEvents();
+    }
+    // While a call runs on the worker thread: a pump, not a row.
+    void processEventsWhileWaiting() override
+    {
+        measureGap();
+        QCoreApplication::processEvents();
+    }
+
+    QString status;
+    int pumps = 0;
+    int pumpsAtStep7 = 0;
+    int step7Rows = 0;
+    qint64 step7Start = 0;
+    qint64 step7End = 0;
+    qint64 longestQueryOpenGap = 0;
+    qint64 longestOtherGap = 0;
+    int otherGapsOver100ms = 0;
+    QStringList slowGaps; // where the other gaps above 100 ms were
+
+private:
+    void measureGap()
+    {
         const qint64 now = m_clock.nsecsElapsed();
         if (m_lastPump >= 0) {
             qint64 &longest = m_queryOpens ? longestQueryOpenGap : longestOtherGap;
@@ -85,22 +110,8 @@ public:
         }
         m_queryOpens = false;
         m_lastPump = now;
-        ++pumps;
-        QCoreApplication::processEvents();
     }
 
-    QString status;
-    int pumps = 0;
-    int pumpsAtStep7 = 0;
-    int step7Rows = 0;
-    qint64 step7Start = 0;
-    qint64 step7End = 0;
-    qint64 longestQueryOpenGap = 0;
-    qint64 longestOtherGap = 0;
-    int otherGapsOver100ms = 0;
-    QStringList slowGaps; // where the other gaps above 100 ms were
-
-private:
     QElapsedTimer m_clock;
     qint64 m_lastPump = -1;
     bool m_queryOpens = false;

@@ -133,6 +133,8 @@ Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const 
                 m.longestGapMs = std::max(m.longestGapMs, (now - lastPump) / 1e6);
             lastPump = now;
         };
+        // The window is pumped too while a call runs on the worker thread.
+        ui.onPumpWhileWaiting = ui.onPump;
         D08MainObjects objects;
         UpdateDriver driver(objects, ui);
         driver.ReadConfiguration();

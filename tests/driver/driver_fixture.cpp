@@ -285,6 +285,13 @@ void RecordingOperator::processEvents()
         onPump(*this);
 }
 
+void RecordingOperator::processEventsWhileWaiting()
+{
+    ++pumpsWhileWaiting;
+    if (onPumpWhileWaiting)
+        onPumpWhileWaiting(*this);
+}
+
 QStringList RecordingOperator::entries(const QString &prefix) const
 {
     QStringList out;

@@ -113,6 +113,7 @@ public:
     void showNotice(NoticeKind kind, const QStringList &lines) override;
     void showPlainMessage(const QString &text) override;
     void processEvents() override;
+    void processEventsWhileWaiting() override;
 
     QString number = QStringLiteral("801");
     QString price = QStringLiteral("50");
@@ -132,6 +133,10 @@ public:
     int pumps = 0;
     // Called at every pump, after counting it.
     std::function<void(RecordingOperator &)> onPump;
+    // The pumps while a database call runs on the worker thread: counted and
+    // called apart from the run's own pumps above.
+    int pumpsWhileWaiting = 0;
+    std::function<void(RecordingOperator &)> onPumpWhileWaiting;
 
     // The timeline entries that start with prefix.
     QStringList entries(const QString &prefix) const;
