@@ -208,7 +208,7 @@ void TcpRelay::serve(int clientFd)
                 else if (cutsAnswer(*c))
                     break;
                 std::lock_guard lock(pipe->mutex);
-                pipe->queue.emplace_back(Clock::now() + m_delay,
+                pipe->queue.emplace_back(Clock::now() + m_delay.load(),
                                          std::string(buffer, std::size_t(n)));
                 pipe->ready.notify_one();
             }

@@ -22,6 +22,8 @@ public:
     // The port clients connect to; 0 when the relay could not listen.
     int port() const { return m_port; }
     long long roundTrips() const { return m_roundTrips.load(); }
+    // What is sent from now on is held this long each way.
+    void setDelay(std::chrono::microseconds delayEachWay) { m_delay = delayEachWay; }
     void resetCount() { m_roundTrips = 0; }
 
     // Once a client has sent data holding marker, its request `later` requests
@@ -47,7 +49,7 @@ private:
     };
 
     int m_serverPort;
-    std::chrono::microseconds m_delay;
+    std::atomic<std::chrono::microseconds> m_delay;
     int m_listenFd = -1;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
