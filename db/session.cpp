@@ -1,6 +1,5 @@
 #include "db/session.h"
 
-#include "db/busy_cursor.h"
 #include "db/database.h"
 #include "db/errors.h"
 #include "platform/cp1250.h"
@@ -135,7 +134,6 @@ void TSession::startSession()
     if (m_sessionName.isEmpty())
         DatabaseError(QStringLiteral("Session name missing"));
     if (m_default) {
-        BusyCursor busy;
         engine::Environment environment;
         std::strncpy(environment.language, "0009", sizeof environment.language - 1);
         const engine::Status s = engine::initialize(&environment);

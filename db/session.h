@@ -68,6 +68,8 @@ public:
     void AddAlias(const QString &name, const QString &driverName, const TStringList &params);
     void DeleteAlias(const QString &name);
 
+    // Told as the session starts, before the engine does (for the default
+    // session); the program shows its busy cursor from here.
     std::function<void(TSession &)> OnStartup;
 
     // Told when a database of this session has opened (once the session is
