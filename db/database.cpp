@@ -222,7 +222,7 @@ void TDatabase::attachToSession()
             other->DatabaseName().compare(m_databaseName, Qt::CaseInsensitive) != 0)
             continue;
         if (other->Temporary() && other->UseCount() == 0)
-            delete other;
+            session->freeTemporary(other);
         else
             DatabaseError(QStringLiteral("Duplicate database name '%1'").arg(m_databaseName));
     }

@@ -182,7 +182,7 @@ void TSession::stopSession()
         } catch (...) {
         }
         if (db->Temporary())
-            delete db;
+            freeTemporary(db);
     }
     if (m_default) {
         m_handle = nullptr;
@@ -205,6 +205,23 @@ void TSession::addDatabase(TDatabase *database)
 void TSession::removeDatabase(TDatabase *database)
 {
     m_databases.removeAll(database);
+}
+
+void TSession::freeTemporary(TDatabase *database)
+{
+    // Its maker owns it, which is the session it is attached to once it has
+    // opened; any session is asked, so that none is ever left behind.
+    for (TSession *owner : TSessionList::instance().m_sessions) {
+        auto &owned = owner->m_temporaries;
+        const auto found = std::find_if(owned.begin(), owned.end(),
+                                        [database](const auto &t) { return t.get() == database; });
+        if (found == owned.end())
+            continue;
+        // Out of the list before it goes, so that its going finds the list whole.
+        std::unique_ptr<TDatabase> going = std::move(*found);
+        owned.erase(found);
+        return;
+    }
 }
 
 int TSession::AddDatabaseListener(DatabaseListener listener)
@@ -249,7 +266,8 @@ TDatabase *TSession::OpenDatabase(const QString &databaseName)
     TDatabase *db = FindDatabase(databaseName);
     bool created = false;
     if (!db) {
-        db = new TDatabase;
+        m_temporaries.push_back(std::make_unique<TDatabase>());
+        db = m_temporaries.back().get();
         if (!m_default)
             db->setSessionName(m_sessionName);
         db->setDatabaseName(databaseName);
@@ -261,7 +279,7 @@ TDatabase *TSession::OpenDatabase(const QString &databaseName)
         db->Open();
     } catch (...) {
         if (created)
-            delete db;
+            freeTemporary(db);
         throw;
     }
     db->addRef();
@@ -277,7 +295,7 @@ void TSession::CloseDatabase(TDatabase *database)
     if (database->m_useCount > 0 || database->KeepConnection() || database->m_closing)
         return;
     if (database->Temporary())
-        delete database;
+        freeTemporary(database);
     else
         database->Close();
 }
@@ -287,7 +305,7 @@ void TSession::DropConnections()
     const QList<TDatabase *> databases = m_databases;
     for (TDatabase *db : databases) {
         if (db->Temporary() && db->UseCount() == 0)
-            delete db;
+            freeTemporary(db);
         else
             db->Close();
     }
