@@ -94,7 +94,6 @@ TDatabase::~TDatabase()
 {
     // Whatever the handlers refer to may be gone already.
     BeforeConnect = AfterConnect = BeforeDisconnect = AfterDisconnect = nullptr;
-    OnLogin = nullptr;
     try {
         Close();
     } catch (...) {
@@ -289,16 +288,12 @@ TDatabase::AliasSettings TDatabase::resolveAlias(engine::SessionHandle session) 
     return alias;
 }
 
-// Only an alias that logs in with a user name gets the password.
+// Only an alias that logs in with a user name gets the password. The program
+// asks nobody for it, so LoginPrompt changes nothing here.
 QString TDatabase::loginPassword(const AliasSettings &alias)
 {
     if (!alias.byDriver && !engine::findParam(alias.params, "USER NAME"))
         return {};
-    if (m_loginPrompt && OnLogin) {
-        TStringList login(m_params.lines());
-        OnLogin(*this, login);
-        return login.Values(QStringLiteral("PASSWORD"));
-    }
     return m_params.Values(QStringLiteral("PASSWORD"));
 }
 
