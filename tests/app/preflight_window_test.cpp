@@ -3,6 +3,7 @@
 // answers them, on a demo hotel database.
 #include "app/loglabels.h"
 #include "app/preflight.h"
+#include "app/preflight_dialogs.h"
 #include "db/database.h"
 #include "db/session.h"
 #include "tests/app/window_fixture.h"
