@@ -1,6 +1,7 @@
 #include "app/run_estimate.h"
 
 #include "db/database.h"
+#include "db/errors.h"
 #include "db/query.h"
 
 #include <QElapsedTimer>
@@ -10,38 +11,74 @@
 
 namespace {
 
-// What a cheap query costs: round trips on the wire, and the milliseconds
-// the client and server spend on it without a network.
+// A cheap query costs this many round trips (prepare, execute with its
+// fetch, close) and this long on the client without a network.
 constexpr double kProbeRoundTrips = 3;
 constexpr double kProbeLocalMs = 0.3;
 constexpr int kProbes = 5;
 
-// The run as measured on the development machine (bench/network): the
-// statements of steps 1 to 6 and the walks' queries, and what the server
-// spends on a row call (most of it the commit).
-constexpr double kFixedRoundTrips = 40;
-constexpr double kFixedMs = 800;
-constexpr double kSplitCallMs = 16;
-constexpr double kFeeCallMs = 5;
-// Round trips of one call sent alone, and of one batch with its markers.
-constexpr double kSplitCallTrips = 1.1;
-constexpr double kFeeCallTrips = 2.2;
+// The server's speed is read from a query over the rows the calls work on.
+// A real call rolled back would not do: it draws numbers from the
+// generators, which no rollback gives back, and locks rows the hotel system
+// may hold; the preview changes nothing. So the query reads the first
+// reservations with their lines, the lines linked to them and their
+// services, as the calls do, and the benchmark (bench/network) fixes what a
+// call costs in such reads: writing and committing cost more than reading.
+constexpr int kCalibrationRows = 2000;
+const char *const kCalibration =
+    "select count(distinct r.CisloRezervace) from "
+    "(select first 2000 CisloRezervace from REC_MM_REZERVACE order by CisloRezervace) r "
+    "join REC_MM_REZDET d on d.CisloRezervace = r.CisloRezervace "
+    "left join REC_MM_REZDET f on f.Link = d.ID "
+    "left join CISSLUZ s on s.CisloSluzby = f.CisloSluzby";
+constexpr int kCalibrations = 3;
+constexpr double kQuietServerRowMs = 0.02;
+// A fee call, and the split of one stay, in reservations read.
+constexpr double kFeeCallRows = 40;
+constexpr double kSplitStayRows = 150;
+
+// The rest of the run, as measured in the benchmark: the statements of steps
+// 1 to 6 (the server's time and their round trips, the connection's too),
+// the program's own time per call (its log entries, the window), and the
+// rows a walk's fetch brings at once.
+constexpr double kFixedMs = 600;
+constexpr double kFixedRoundTrips = 60;
+constexpr double kClientMsPerCall = 0.3;
+constexpr double kClientMsPerBatchedCall = 0.2;
+constexpr double kRowsPerFetch = 300;
+// Round trips of one call sent alone, and of one batch.
+constexpr double kSplitCallTrips = 1;
+constexpr double kFeeCallTrips = 2;
 constexpr double kBatchTrips = 6;
-// A batch takes about this long at most; the first ones are smaller.
+// A batch takes about this long at most; the first ones are smaller (the
+// sizing of the batched run).
 constexpr double kBatchMs = 4000;
 
-double ProbeMs(TDatabase &database)
+double Elapsed(TDatabase &database, const QString &sql, int *firstValue = nullptr)
 {
     TQuery q;
     q.setName(QStringLiteral("QueryRoundTrip"));
     q.setDatabaseName(database.DatabaseName());
     q.setParamCheck(false);
-    q.setSQL(QStringLiteral("select 1 from rdb$database"));
+    q.setSQL(sql);
     QElapsedTimer timer;
     timer.start();
     q.Open();
+    if (firstValue)
+        *firstValue = q.Eof() ? 0 : q.Fields(0).AsInteger();
     q.Close();
     return timer.nsecsElapsed() / 1e6;
+}
+
+// The quickest of count runs; the first one, which also fills the server's
+// caches, is not counted.
+double Quickest(TDatabase &database, const QString &sql, int count, int *firstValue = nullptr)
+{
+    Elapsed(database, sql, firstValue);
+    double quickest = Elapsed(database, sql);
+    for (int i = 1; i < count; ++i)
+        quickest = std::min(quickest, Elapsed(database, sql));
+    return quickest;
 }
 
 // Batches a phase of calls takes: they grow fourfold from 100 up to a few
@@ -70,27 +107,51 @@ QString Duration(double seconds)
 
 } // namespace
 
-double MeasureRoundTripMs(TDatabase &database)
+LinkMeasure MeasureLink(TDatabase &database, double countQueriesWallMs, int countQueries)
 {
-    ProbeMs(database); // the first one also prepares the server's caches
-    double quickest = ProbeMs(database);
-    for (int i = 1; i < kProbes; ++i)
-        quickest = std::min(quickest, ProbeMs(database));
-    return std::max(0.0, quickest - kProbeLocalMs) / kProbeRoundTrips;
+    LinkMeasure link;
+    const double probeMs =
+        Quickest(database, QStringLiteral("select 1 from rdb$database"), kProbes);
+    link.roundTripMs = std::max(0.0, probeMs - kProbeLocalMs) / kProbeRoundTrips;
+    try {
+        int rows = 0;
+        const double calibrationMs =
+            Quickest(database, QString::fromLatin1(kCalibration), kCalibrations, &rows);
+        if (rows > 0)
+            link.serverRowMs =
+                std::max(0.0, calibrationMs - probeMs) / std::min(rows, kCalibrationRows);
+    } catch (const EDatabaseError &) {
+        // A database that refuses the reading still gets an estimate: a
+        // quiet server's.
+        link.serverRowMs = kQuietServerRowMs;
+    }
+    link.countQueriesMs = std::max(0.0, countQueriesWallMs - countQueries * probeMs);
+    return link;
 }
 
-RunEstimate EstimateRun(double roundTripMs, int groups, int stays, int reservations)
+RunEstimate EstimateRun(const LinkMeasure &link, int groups, int stays, int reservations)
 {
     RunEstimate e;
-    e.roundTripMs = roundTripMs;
+    const double rt = link.roundTripMs;
+    e.roundTripMs = rt;
     const int fees = reservations + stays;
-    const double fixedMs = kFixedMs + kFixedRoundTrips * roundTripMs;
-    const double workMs = groups * kSplitCallMs + fees * kFeeCallMs;
-    e.plainSeconds =
-        (fixedMs + workMs + (groups * kSplitCallTrips + fees * kFeeCallTrips) * roundTripMs) / 1000;
-    const double batches =
-        Batches(groups, kSplitCallMs, roundTripMs) + Batches(fees, kFeeCallMs, roundTripMs);
-    e.batchedSeconds = (fixedMs + workMs + batches * kBatchTrips * roundTripMs) / 1000;
+    const int calls = groups + fees;
+    const double splitMs = stays * kSplitStayRows * link.serverRowMs;
+    const double feeMs = fees * kFeeCallRows * link.serverRowMs;
+    e.serverMsPerCall = calls > 0 ? (splitMs + feeMs) / calls : 0;
+    // Both runs: steps 1 to 6, the walks' opening and their fetches, and
+    // the server's work of the calls.
+    const double commonMs = kFixedMs + kFixedRoundTrips * rt + link.countQueriesMs +
+                            calls / kRowsPerFetch * rt + splitMs + feeMs;
+    e.plainSeconds = (commonMs + calls * kClientMsPerCall +
+                      (groups * kSplitCallTrips + fees * kFeeCallTrips) * rt) /
+                     1000;
+    const double splitCallMs = groups > 0 ? splitMs / groups : 0;
+    const double feeCallMs = fees > 0 ? feeMs / fees : 0;
+    const double batches = Batches(groups, splitCallMs + kClientMsPerBatchedCall, rt) +
+                           Batches(fees, feeCallMs + kClientMsPerBatchedCall, rt);
+    e.batchedSeconds =
+        (commonMs + calls * kClientMsPerBatchedCall + batches * kBatchTrips * rt) / 1000;
     return e;
 }
 
