@@ -8,14 +8,19 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
-// A cheap query costs this many round trips (prepare, execute with its
-// fetch, close) and this long on the client without a network.
-constexpr double kProbeRoundTrips = 3;
-constexpr double kProbeLocalMs = 0.3;
+// The link is timed with a statement of the fee call's own kind: a select
+// sent with its text and vouched for to give one row, which waits for its
+// execution and for the commit of its work. So it waits on the link as a
+// call does, whatever the protocol makes of it; a round trip is half of it.
+const char *const kCallProbe = "select cast(1 as integer) as OID from rdb$database";
+constexpr double kCallProbeLocalMs = 0.2; // without a network
 constexpr int kProbes = 5;
+// The calibration below is timed against a prepared select of one row.
+const char *const kPreparedProbe = "select 1 from rdb$database";
 
 // The server's speed is read from a query over the rows the calls work on.
 // A real call rolled back would not do: it draws numbers from the
@@ -31,36 +36,45 @@ const char *const kCalibration =
     "join REC_MM_REZDET d on d.CisloRezervace = r.CisloRezervace "
     "left join REC_MM_REZDET f on f.Link = d.ID "
     "left join CISSLUZ s on s.CisloSluzby = f.CisloSluzby";
-constexpr int kCalibrations = 3;
-constexpr double kQuietServerRowMs = 0.02;
-// A fee call, and the split of one stay, in reservations read.
-constexpr double kFeeCallRows = 40;
-constexpr double kSplitStayRows = 150;
+constexpr int kCalibrations = 5;
+constexpr double kQuietServerRowMs = 0.007;
+// A fee call, and the split of one stay, in reservations read: fitted on
+// the development machine (a quiet one: 0.007 ms a reservation read, 0.9 ms
+// a fee call, 2.6 ms a stay split, the program's own part included).
+constexpr double kFeeCallRows = 120;
+constexpr double kSplitStayRows = 370;
 
 // The rest of the run, as measured in the benchmark: the statements of steps
-// 1 to 6 (the server's time and their round trips, the connection's too),
-// the program's own time per call (its log entries, the window), and the
-// rows a walk's fetch brings at once.
-constexpr double kFixedMs = 600;
+// 1 to 6 and 8 with the connection (the server's time and their round
+// trips), and the program's own time per call (its log entries, the window).
+constexpr double kFixedMs = 200;
 constexpr double kFixedRoundTrips = 60;
-constexpr double kClientMsPerCall = 0.3;
-constexpr double kClientMsPerBatchedCall = 0.2;
-constexpr double kRowsPerFetch = 300;
-// Round trips of one call sent alone, and of one batch.
-constexpr double kSplitCallTrips = 1;
-constexpr double kFeeCallTrips = 2;
-constexpr double kBatchTrips = 6;
+constexpr double kClientMsPerCall = 0.1;
+// Round trips of one call sent alone (the split's execution; the fee
+// call's, with its commit), with the walk's fetches and what a round trip
+// of the run costs beyond the probe's quickest, and those of one batch with
+// its fetches.
+constexpr double kSplitCallTrips = 1.1;
+constexpr double kFeeCallTrips = 2.2;
+constexpr double kBatchTrips = 8;
 // A batch takes about this long at most; the first ones are smaller (the
 // sizing of the batched run).
 constexpr double kBatchMs = 4000;
 
-double Elapsed(TDatabase &database, const QString &sql, int *firstValue = nullptr)
+double Elapsed(TDatabase &database, const QString &sql, bool known = false,
+               int *firstValue = nullptr)
 {
     TQuery q;
     q.setName(QStringLiteral("QueryRoundTrip"));
     q.setDatabaseName(database.DatabaseName());
     q.setParamCheck(false);
     q.setSQL(sql);
+    if (known) {
+        engine::FieldDesc oid;
+        oid.name = "OID";
+        oid.type = engine::FieldType::Integer;
+        q.setKnownResult(std::vector<engine::FieldDesc>{oid});
+    }
     QElapsedTimer timer;
     timer.start();
     q.Open();
@@ -70,15 +84,31 @@ double Elapsed(TDatabase &database, const QString &sql, int *firstValue = nullpt
     return timer.nsecsElapsed() / 1e6;
 }
 
-// The quickest of count runs; the first one, which also fills the server's
-// caches, is not counted.
-double Quickest(TDatabase &database, const QString &sql, int count, int *firstValue = nullptr)
+// The quickest of a few runs of sql; the first one, which also fills the
+// server's caches, is not counted.
+double Quickest(TDatabase &database, const QString &sql, bool known)
 {
-    Elapsed(database, sql, firstValue);
-    double quickest = Elapsed(database, sql);
-    for (int i = 1; i < count; ++i)
-        quickest = std::min(quickest, Elapsed(database, sql));
+    Elapsed(database, sql, known);
+    double quickest = Elapsed(database, sql, known);
+    for (int i = 1; i < kProbes; ++i)
+        quickest = std::min(quickest, Elapsed(database, sql, known));
     return quickest;
+}
+
+// The server's own time for the calibration: its middle reading, since a
+// server that other work keeps busy is slower for the run's calls too, which
+// the quickest would hide; less the quickest prepared select of one row,
+// which waits on the link as the calibration does.
+double CalibrationMs(TDatabase &database, int *rows)
+{
+    const double linkMs = Quickest(database, QString::fromLatin1(kPreparedProbe), false);
+    const QString calibration = QString::fromLatin1(kCalibration);
+    Elapsed(database, calibration, false, rows);
+    std::vector<double> times;
+    for (int i = 0; i < kCalibrations; ++i)
+        times.push_back(Elapsed(database, calibration));
+    std::nth_element(times.begin(), times.begin() + kCalibrations / 2, times.end());
+    return std::max(0.0, times[kCalibrations / 2] - linkMs);
 }
 
 // Batches a phase of calls takes: they grow fourfold from 100 up to a few
@@ -110,22 +140,20 @@ QString Duration(double seconds)
 LinkMeasure MeasureLink(TDatabase &database, double countQueriesWallMs, int countQueries)
 {
     LinkMeasure link;
-    const double probeMs =
-        Quickest(database, QStringLiteral("select 1 from rdb$database"), kProbes);
-    link.roundTripMs = std::max(0.0, probeMs - kProbeLocalMs) / kProbeRoundTrips;
+    const double callMs = Quickest(database, QString::fromLatin1(kCallProbe), true);
+    link.roundTripMs = std::max(0.0, callMs - kCallProbeLocalMs) / 2;
     try {
         int rows = 0;
-        const double calibrationMs =
-            Quickest(database, QString::fromLatin1(kCalibration), kCalibrations, &rows);
+        const double calibrationMs = CalibrationMs(database, &rows);
         if (rows > 0)
-            link.serverRowMs =
-                std::max(0.0, calibrationMs - probeMs) / std::min(rows, kCalibrationRows);
+            link.serverRowMs = calibrationMs / std::min(rows, kCalibrationRows);
     } catch (const EDatabaseError &) {
         // A database that refuses the reading still gets an estimate: a
         // quiet server's.
         link.serverRowMs = kQuietServerRowMs;
     }
-    link.countQueriesMs = std::max(0.0, countQueriesWallMs - countQueries * probeMs);
+    // A count query waits on the link about as the probe does.
+    link.countQueriesMs = std::max(0.0, countQueriesWallMs - countQueries * callMs);
     return link;
 }
 
@@ -139,19 +167,16 @@ RunEstimate EstimateRun(const LinkMeasure &link, int groups, int stays, int rese
     const double splitMs = stays * kSplitStayRows * link.serverRowMs;
     const double feeMs = fees * kFeeCallRows * link.serverRowMs;
     e.serverMsPerCall = calls > 0 ? (splitMs + feeMs) / calls : 0;
-    // Both runs: steps 1 to 6, the walks' opening and their fetches, and
-    // the server's work of the calls.
-    const double commonMs = kFixedMs + kFixedRoundTrips * rt + link.countQueriesMs +
-                            calls / kRowsPerFetch * rt + splitMs + feeMs;
-    e.plainSeconds = (commonMs + calls * kClientMsPerCall +
-                      (groups * kSplitCallTrips + fees * kFeeCallTrips) * rt) /
-                     1000;
-    const double splitCallMs = groups > 0 ? splitMs / groups : 0;
-    const double feeCallMs = fees > 0 ? feeMs / fees : 0;
-    const double batches = Batches(groups, splitCallMs + kClientMsPerBatchedCall, rt) +
-                           Batches(fees, feeCallMs + kClientMsPerBatchedCall, rt);
-    e.batchedSeconds =
-        (commonMs + calls * kClientMsPerBatchedCall + batches * kBatchTrips * rt) / 1000;
+    // Both runs: the statements around step 7, opening the walks (as long
+    // as the preview's count queries over the same rows), the calls' work.
+    const double commonMs = kFixedMs + kFixedRoundTrips * rt + link.countQueriesMs + splitMs +
+                            feeMs + calls * kClientMsPerCall;
+    e.plainSeconds =
+        (commonMs + (groups * kSplitCallTrips + fees * kFeeCallTrips) * rt) / 1000;
+    const double splitCallMs = groups > 0 ? splitMs / groups + kClientMsPerCall : 0;
+    const double feeCallMs = fees > 0 ? feeMs / fees + kClientMsPerCall : 0;
+    const double batches = Batches(groups, splitCallMs, rt) + Batches(fees, feeCallMs, rt);
+    e.batchedSeconds = (commonMs + batches * kBatchTrips * rt) / 1000;
     return e;
 }
 

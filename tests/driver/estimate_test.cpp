@@ -1,13 +1,16 @@
 // The preview's estimate of a run's time over the link, and its advice.
 #include "app/run_estimate.h"
+#include "app/run_report.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
 
 // A quiet server of the development machine, and one two to five times
 // slower, as a loaded or a small hosted one is.
-LinkMeasure Link(double roundTripMs, double serverRowMs = 0.02)
+LinkMeasure Link(double roundTripMs, double serverRowMs = 0.007)
 {
     LinkMeasure link;
     link.roundTripMs = roundTripMs;
@@ -67,8 +70,8 @@ TEST(RunEstimate, TheServersMeasuredSpeedCountsAndTheLinkDoesNotTurnIntoServerTi
 {
     // The server four times slower: both runs take longer by the same
     // server's time, which is most of a batched run over a near link.
-    const RunEstimate quiet = EstimateRun(Link(1, 0.02), 1000, 1200, 3000);
-    const RunEstimate loaded = EstimateRun(Link(1, 0.08), 1000, 1200, 3000);
+    const RunEstimate quiet = EstimateRun(Link(1, 0.007), 1000, 1200, 3000);
+    const RunEstimate loaded = EstimateRun(Link(1, 0.028), 1000, 1200, 3000);
     EXPECT_NEAR(loaded.serverMsPerCall, 4 * quiet.serverMsPerCall, 1e-9);
     const double serverSeconds = (loaded.serverMsPerCall - quiet.serverMsPerCall) * 5200 / 1000; // 1000 splits, 4200 fee calls
     EXPECT_NEAR(loaded.plainSeconds - quiet.plainSeconds, serverSeconds, 1e-6);
@@ -76,7 +79,7 @@ TEST(RunEstimate, TheServersMeasuredSpeedCountsAndTheLinkDoesNotTurnIntoServerTi
     EXPECT_GT(loaded.batchedSeconds, 2 * quiet.batchedSeconds);
 
     // A far link with the same server: the server's time per call stays.
-    const RunEstimate far = EstimateRun(Link(30, 0.02), 1000, 1200, 3000);
+    const RunEstimate far = EstimateRun(Link(30, 0.007), 1000, 1200, 3000);
     EXPECT_DOUBLE_EQ(far.serverMsPerCall, quiet.serverMsPerCall);
     EXPECT_DOUBLE_EQ(far.roundTripMs, 30);
 }
@@ -91,6 +94,28 @@ TEST(RunEstimate, TheWalksOpeningIsPaidOnceByEitherRun)
     const RunEstimate slow = EstimateRun(slowCounts, 100, 120, 300);
     EXPECT_NEAR(slow.plainSeconds - fast.plainSeconds, 1.95, 1e-6);
     EXPECT_NEAR(slow.batchedSeconds - fast.batchedSeconds, 1.95, 1e-6);
+}
+
+TEST(RunEstimate, ThePreviewsJsonObjectCarriesItAndARunsDoesNot)
+{
+    RunReport preview;
+    preview.mode = QStringLiteral("preview");
+    preview.estimate = EstimateRun(Link(30.456), 1000, 1200, 3000);
+    const QJsonObject o = QJsonDocument::fromJson(RunReportJson(preview)).object();
+    EXPECT_DOUBLE_EQ(o.value("round_trip_ms").toDouble(), 30.46);
+    EXPECT_NEAR(o.value("estimated_seconds").toDouble(), preview.estimate->plainSeconds, 0.05);
+    EXPECT_NEAR(o.value("estimated_batched_seconds").toDouble(),
+                preview.estimate->batchedSeconds, 0.05);
+    EXPECT_NEAR(o.value("server_ms_per_call").toDouble(), preview.estimate->serverMsPerCall,
+                0.005);
+    EXPECT_EQ(o.value("batch_recommended"), QJsonValue(true));
+
+    const QJsonObject run = QJsonDocument::fromJson(RunReportJson(RunReport{})).object();
+    for (const char *key : {"round_trip_ms", "server_ms_per_call", "estimated_seconds",
+                            "estimated_batched_seconds", "batch_recommended"}) {
+        EXPECT_TRUE(run.contains(QLatin1String(key))) << key;
+        EXPECT_TRUE(run.value(QLatin1String(key)).isNull()) << key;
+    }
 }
 
 } // namespace
