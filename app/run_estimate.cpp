@@ -19,7 +19,8 @@ namespace {
 const char *const kCallProbe = "select cast(1 as integer) as OID from rdb$database";
 constexpr double kCallProbeLocalMs = 0.2; // without a network
 constexpr int kProbes = 5;
-// The calibration below is timed against a prepared select of one row.
+// The calibration and the count queries are timed against a prepared select
+// of one row.
 const char *const kPreparedProbe = "select 1 from rdb$database";
 
 // The server's speed is read from a query over the rows the calls work on.
@@ -97,11 +98,10 @@ double Quickest(TDatabase &database, const QString &sql, bool known)
 
 // The server's own time for the calibration: its middle reading, since a
 // server that other work keeps busy is slower for the run's calls too, which
-// the quickest would hide; less the quickest prepared select of one row,
-// which waits on the link as the calibration does.
-double CalibrationMs(TDatabase &database, int *rows)
+// the quickest would hide; less linkMs, the quickest prepared select of one
+// row, which waits on the link as the calibration does.
+double CalibrationMs(TDatabase &database, double linkMs, int *rows)
 {
-    const double linkMs = Quickest(database, QString::fromLatin1(kPreparedProbe), false);
     const QString calibration = QString::fromLatin1(kCalibration);
     Elapsed(database, calibration, false, rows);
     std::vector<double> times;
@@ -142,9 +142,10 @@ LinkMeasure MeasureLink(TDatabase &database, double countQueriesWallMs, int coun
     LinkMeasure link;
     const double callMs = Quickest(database, QString::fromLatin1(kCallProbe), true);
     link.roundTripMs = std::max(0.0, callMs - kCallProbeLocalMs) / 2;
+    const double preparedMs = Quickest(database, QString::fromLatin1(kPreparedProbe), false);
     try {
         int rows = 0;
-        const double calibrationMs = CalibrationMs(database, &rows);
+        const double calibrationMs = CalibrationMs(database, preparedMs, &rows);
         if (rows > 0)
             link.serverRowMs = calibrationMs / std::min(rows, kCalibrationRows);
     } catch (const EDatabaseError &) {
@@ -152,8 +153,8 @@ LinkMeasure MeasureLink(TDatabase &database, double countQueriesWallMs, int coun
         // quiet server's.
         link.serverRowMs = kQuietServerRowMs;
     }
-    // A count query waits on the link about as the probe does.
-    link.countQueriesMs = std::max(0.0, countQueriesWallMs - countQueries * callMs);
+    // A count query is a prepared select of one row too.
+    link.countQueriesMs = std::max(0.0, countQueriesWallMs - countQueries * preparedMs);
     return link;
 }
 
