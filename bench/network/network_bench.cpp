@@ -358,6 +358,7 @@ int main(int argc, char **argv)
                         delay, preview.link.roundTripMs, preview.link.serverRowMs,
                         preview.link.countQueriesMs, estimate.serverMsPerCall, preview.groups,
                         preview.stays, preview.reservations);
+            std::fflush(stdout); // a long run follows
             const bool judged = delay == 1 || delay == 30;
             QStringList statements;
             if (runs.plain) {
