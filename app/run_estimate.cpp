@@ -30,13 +30,20 @@ const char *const kPreparedProbe = "select 1 from rdb$database";
 // reservations with their lines, the lines linked to them and their
 // services, as the calls do, and the benchmark (bench/network) fixes what a
 // call costs in such reads: writing and committing cost more than reading.
+// Read for the first 500 and the first 2,000 reservations: both wait on the
+// link alike, so their difference is the server's.
 constexpr int kCalibrationRows = 2000;
-const char *const kCalibration =
-    "select count(distinct r.CisloRezervace) from "
-    "(select first 2000 CisloRezervace from REC_MM_REZERVACE order by CisloRezervace) r "
-    "join REC_MM_REZDET d on d.CisloRezervace = r.CisloRezervace "
-    "left join REC_MM_REZDET f on f.Link = d.ID "
-    "left join CISSLUZ s on s.CisloSluzby = f.CisloSluzby";
+constexpr int kCalibrationBaseRows = 500;
+QString Calibration(int rows)
+{
+    return QStringLiteral(
+               "select count(distinct r.CisloRezervace) from "
+               "(select first %1 CisloRezervace from REC_MM_REZERVACE order by CisloRezervace) r "
+               "join REC_MM_REZDET d on d.CisloRezervace = r.CisloRezervace "
+               "left join REC_MM_REZDET f on f.Link = d.ID "
+               "left join CISSLUZ s on s.CisloSluzby = f.CisloSluzby")
+        .arg(rows);
+}
 constexpr int kCalibrations = 5;
 constexpr double kQuietServerRowMs = 0.007;
 // A fee call, and the split of one stay, in reservations read: fitted on
@@ -96,19 +103,37 @@ double Quickest(TDatabase &database, const QString &sql, bool known)
     return quickest;
 }
 
-// The server's own time for the calibration: its middle reading, since a
-// server that other work keeps busy is slower for the run's calls too, which
-// the quickest would hide; less linkMs, the quickest prepared select of one
-// row, which waits on the link as the calibration does.
-double CalibrationMs(TDatabase &database, double linkMs, int *rows)
+double Middle(std::vector<double> values)
 {
-    const QString calibration = QString::fromLatin1(kCalibration);
-    Elapsed(database, calibration, false, rows);
-    std::vector<double> times;
-    for (int i = 0; i < kCalibrations; ++i)
-        times.push_back(Elapsed(database, calibration));
-    std::nth_element(times.begin(), times.begin() + kCalibrations / 2, times.end());
-    return std::max(0.0, times[kCalibrations / 2] - linkMs);
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+// The server's own time per reservation read: the middle of a few
+// differences between the two readings, since a server that other work
+// keeps busy is slower for the run's calls too, which the quickest would
+// hide, while a reading that waited once more on the link (the connection's
+// transaction renewed) is left aside. Where the database holds too few
+// reservations for two readings, the larger less linkMs, the quickest
+// prepared select of one row.
+double ServerRowMs(TDatabase &database, double linkMs)
+{
+    const QString base = Calibration(kCalibrationBaseRows);
+    const QString full = Calibration(kCalibrationRows);
+    int baseRows = 0, fullRows = 0;
+    Elapsed(database, base, false, &baseRows);
+    Elapsed(database, full, false, &fullRows);
+    if (fullRows <= 0)
+        return 0;
+    std::vector<double> differences, fulls;
+    for (int i = 0; i < kCalibrations; ++i) {
+        const double baseMs = Elapsed(database, base);
+        fulls.push_back(Elapsed(database, full));
+        differences.push_back(fulls.back() - baseMs);
+    }
+    if (fullRows - baseRows >= kCalibrationBaseRows)
+        return std::max(0.0, Middle(differences)) / (fullRows - baseRows);
+    return std::max(0.0, Middle(fulls) - linkMs) / fullRows;
 }
 
 // Batches a phase of calls takes: they grow fourfold from 100 up to a few
@@ -144,10 +169,7 @@ LinkMeasure MeasureLink(TDatabase &database, double countQueriesWallMs, int coun
     link.roundTripMs = std::max(0.0, callMs - kCallProbeLocalMs) / 2;
     const double preparedMs = Quickest(database, QString::fromLatin1(kPreparedProbe), false);
     try {
-        int rows = 0;
-        const double calibrationMs = CalibrationMs(database, preparedMs, &rows);
-        if (rows > 0)
-            link.serverRowMs = calibrationMs / std::min(rows, kCalibrationRows);
+        link.serverRowMs = ServerRowMs(database, preparedMs);
     } catch (const EDatabaseError &) {
         // A database that refuses the reading still gets an estimate: a
         // quiet server's.
