@@ -1,11 +1,15 @@
 #include "app/startup.h"
 
+#include "app/busy_cursor.h"
 #include "app/commandline.h"
 #include "app/d08_main.h"
+#include "app/display_platform.h"
 #include "app/headless.h"
 #include "app/preflight.h"
+#include "app/preflight_dialogs.h"
 #include "app/programmodes.h"
 #include "app/server_watchdog.h"
+#include "app/signal_event_loop.h"
 #include "app/signal_watch.h"
 #include "app/unattended.h"
 #include "db/session.h"
@@ -49,6 +53,7 @@ int RunVelmora(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora DA Ruvaruvi 2022"));
     RegisterApplicationFonts();
+    Session().OnStartup = ShowBusyCursorWhileStarting;
     // Without a display nobody can answer a dialog: its text goes to
     // standard error instead.
     SetHeadlessDialogs(IsHeadless());
