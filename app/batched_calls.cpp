@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 
@@ -106,6 +107,9 @@ QString MarkerValue(TField &field)
 constexpr int kMinSize = 10;
 constexpr int kMaxSize = 1000; // the keys fit KEYS and an IN list
 constexpr qint64 kTargetMs = 4000;
+// Longer than a batch takes; a server that never lets the lost connection go
+// is not waited for beyond it.
+constexpr qint64 kGoneWithinMs = 60000;
 
 } // namespace
 
@@ -171,6 +175,9 @@ BatchedRowCalls::Outcome BatchedRowCalls::run(const QStringList &keys,
 // returns.
 void BatchedRowCalls::runOnServer(const QStringList &keys, std::atomic<int> &done)
 {
+    // The connection may have been made again since the last batch.
+    m_attachment.clear();
+    m_attachment = probeValue(QStringLiteral("select current_connection from rdb$database"));
     if (m_kind == Kind::FeeCall && m_serviceMode)
         rememberMarkers(keys);
     m_block.Close();
@@ -213,10 +220,36 @@ int BatchedRowCalls::doneAfterLoss(const QStringList &keys)
     // that took effect are the first few.
     int done = 0;
     m_pump.waitFor([&] {
+        if (!m_attachment.isEmpty())
+            waitUntilGone(m_attachment);
         while (done < keys.size() && tookEffect(keys.at(done)))
             ++done;
     });
     return done;
+}
+
+QString BatchedRowCalls::probeValue(const QString &query)
+{
+    m_probe.Close();
+    m_probe.setSQL(query);
+    m_probe.Open();
+    const QString value = m_probe.Eof() ? QString() : m_probe.Fields(0).AsString();
+    m_probe.Close();
+    return value;
+}
+
+// A connection the client lost stays on the server, making the calls of
+// the batch it was given, until the server tries to answer; only then is
+// what they did all there to be read.
+void BatchedRowCalls::waitUntilGone(const QString &attachment)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (probeValue(QStringLiteral("select count(*) from mon$attachments where "
+                                     "mon$attachment_id = ") +
+                      attachment) != QLatin1String("0") &&
+           waited.elapsed() < kGoneWithinMs)
+        QThread::msleep(100);
 }
 
 bool BatchedRowCalls::tookEffect(const QString &key)

@@ -64,12 +64,16 @@ public:
 
     // After the connection was lost during run() and made again: how many of
     // keys, from the front, took effect, read from the database (the split's
-    // dates, the fee call's marker).
+    // dates, the fee call's marker). The server may still be making the
+    // batch's calls for the connection it lost: they are read once that
+    // connection is gone from the server.
     int doneAfterLoss(const QStringList &keys);
 
 private:
     void runOnServer(const QStringList &keys, std::atomic<int> &done);
     void rememberMarkers(const QStringList &keys);
+    QString probeValue(const QString &query);
+    void waitUntilGone(const QString &attachment);
     bool tookEffect(const QString &key);
     void adaptSize(int calls, qint64 elapsedMs);
 
@@ -83,6 +87,8 @@ private:
     int m_nextSize = 100;
     TQuery m_block;
     TQuery m_probe;
+    // The server's number of the connection the last batch went on.
+    QString m_attachment;
     // Fee calls in service mode: VybSluz of the batch's reservations before
     // the batch.
     QHash<QString, QString> m_markers;
