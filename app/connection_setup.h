@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/param_overrides.h"
+#include "app/settings.h"
 
 #include <QString>
 #include <functional>
@@ -10,8 +10,8 @@ class TDatabase;
 class TLockWait;
 class UpdateOperator;
 
-// Start-up: DIZ.ini beside the executable into the connection, the lock wait
-// and the reconnect limit, then the connect step.
+// Start-up: the settings of DIZ.ini into the connection, the lock wait and
+// the reconnect limit, then the connect step.
 class ConnectionSetup {
 public:
     using WriteLog = std::function<void(const QString &message)>;
@@ -19,17 +19,12 @@ public:
     ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
                     ConnectionKeeper &keeper, WriteLog writeLog);
 
-    // What the command line gives in place of DIZ.ini's keys; set before
-    // ReadConfiguration.
-    void setOverrides(ParamOverrides overrides) { m_overrides = std::move(overrides); }
-    const ParamOverrides &overrides() const { return m_overrides; }
-
-    // Alias, user name and password with the built-in defaults, each replaced
-    // by its option when given; the alias diagnostic when the alias, taken
+    // Alias, user name and password of settings into the connection, its lock
+    // wait and reconnect limit; the alias diagnostic when the alias, taken
     // from DIZ.ini, is not exactly "KVT". When DIZ.ini or the alias
     // configuration cannot be trusted, says why and makes the connection refuse
     // to connect.
-    void ReadConfiguration();
+    void ReadConfiguration(const DizSettings &settings);
     // Opens the connection and sets the status label to "Database connect OK",
     // or on any failure to "Database connect ERROR" and shows the
     // connection-failure notice. A failure's reason goes to the run log (and
@@ -40,13 +35,12 @@ public:
     QString connectFailure() const { return m_connectFailure; }
 
 private:
-    void showAliasDiagnostic();
+    void showAliasDiagnostic(bool passwordFromFile);
 
     TDatabase &m_database;
     UpdateOperator &m_ui;
     TLockWait &m_lockWait;
     ConnectionKeeper &m_keeper;
-    ParamOverrides m_overrides;
     WriteLog m_writeLog;
     QString m_connectFailure;
 };

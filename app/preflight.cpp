@@ -8,9 +8,7 @@
 #include "app/update_driver.h"
 #include "db/backup.h"
 #include "db/errors.h"
-#include "platform/appdir.h"
 #include "platform/controlchars.h"
-#include "platform/profile.h"
 #include "platform/regional.h"
 #include "ui/controls/messagedialogs.h"
 #include "ui/controls/messageform.h"
@@ -98,22 +96,6 @@ QString ConnectionQuestion(const QString &heading, const QStringList &lines, con
             tooMany = middle;
     }
     return withFirst(fitting);
-}
-
-std::optional<QString> ConfiguredBackupFolder(const QString &dizPath)
-{
-    const QString folder = GetPrivateProfileString(QStringLiteral("Params"),
-                                                   QStringLiteral("Backup"), QString(), dizPath);
-    const QString trimmed = folder.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    // Like every file the program reads, taken from the program's folder; a
-    // drive or share of a server on another machine is left as written.
-    const bool serverPath =
-        trimmed.startsWith(u'\\') || (trimmed.size() > 1 && trimmed.at(1) == u':');
-    if (QDir::isRelativePath(trimmed) && !serverPath)
-        return executableDir() + trimmed;
-    return trimmed;
 }
 
 QString BackupFolderProblem(const QString &folder, bool serverWrites)

@@ -18,10 +18,6 @@ struct PreflightOptions {
     std::optional<QString> backupFolder;
 };
 
-// The folder of "Backup=" in [Params] of the DIZ.ini at dizPath, a relative
-// one taken from the executable's folder; none when the key is missing or
-// empty.
-std::optional<QString> ConfiguredBackupFolder(const QString &dizPath);
 // Why a backup cannot go into folder (Czech), or an empty text when it can.
 // serverWrites: a server process on this machine writes it, which a folder
 // anybody may write to could redirect.

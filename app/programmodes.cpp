@@ -7,7 +7,6 @@
 #include "app/preview.h"
 #include "app/progressreport.h"
 #include "db/backup.h"
-#include "platform/appdir.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -40,6 +39,9 @@ std::optional<ParamOverrides> ParamOverridesFor(const CommandLine &line, QString
     overrides.configFile = line.configFile;
     overrides.alias = line.alias;
     overrides.user = line.user;
+    overrides.logFile = line.logFile;
+    overrides.backupFolder = line.backupFolder;
+    overrides.batch = line.batch;
     if (line.passwordFile) {
         const PasswordFile file = ReadPasswordFile(*line.passwordFile);
         if (!file.password) {
@@ -51,20 +53,11 @@ std::optional<ParamOverrides> ParamOverridesFor(const CommandLine &line, QString
     return overrides;
 }
 
-RunLogChoice RunLogChoiceFor(const CommandLine &line, const ParamOverrides &overrides)
-{
-    return {line.logFile.value_or(QString()), line.alias.value_or(QString()),
-            overrides.configFile ? overrides.dizIniPath() : QString()};
-}
-
-PreflightOptions PreflightOptionsFor(const CommandLine &line, const ParamOverrides &overrides)
+PreflightOptions PreflightOptionsFor(const CommandLine &line, const DizSettings &settings)
 {
     PreflightOptions options;
     options.exclusive = line.exclusive;
-    if (line.backupFolder)
-        options.backupFolder = line.backupFolder->isEmpty() ? executableDir() : *line.backupFolder;
-    else
-        options.backupFolder = ConfiguredBackupFolder(overrides.dizIniPath());
+    options.backupFolder = settings.backupFolder;
     return options;
 }
 
@@ -78,8 +71,6 @@ void ApplyCommandLine(TFormD08Main &form, const CommandLine &line)
         form.EditName = *line.name;
     if (line.serviceMode)
         form.serviceMode = true;
-    if (line.batch)
-        form.driver().setBatched(true);
 }
 
 namespace {

@@ -6,7 +6,6 @@
 #include "app/unattended.h"
 #include "db/database.h"
 #include "db/errors.h"
-#include "platform/profile.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -31,15 +30,6 @@ QString ServerReason(const EDBEngineError &error)
 }
 
 } // namespace
-
-int ReconnectSecondsFromProfile(const QString &iniFile)
-{
-    const QString text = GetPrivateProfileString(QStringLiteral("Params"),
-                                                 QStringLiteral("Reconnect"), QString(), iniFile);
-    bool ok = false;
-    const int seconds = text.trimmed().toInt(&ok);
-    return ok && seconds >= 0 ? seconds : DefaultReconnectSeconds;
-}
 
 bool IsConnectionLost(const EDBEngineError &error)
 {

@@ -8,10 +8,9 @@ class EDBEngineError;
 class TDatabase;
 class UpdateOperator;
 
-// How long a run tries to get a lost connection back: DIZ.ini [Params]
-// Reconnect in seconds, 60 when missing or not a number; 0 switches it off.
+// How long a run tries to get a lost connection back, in seconds, when
+// DIZ.ini's Reconnect does not say.
 inline constexpr int DefaultReconnectSeconds = 60;
-int ReconnectSecondsFromProfile(const QString &iniFile);
 
 // The engine error says that the connection to the server is gone.
 bool IsConnectionLost(const EDBEngineError &error);

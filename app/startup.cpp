@@ -72,13 +72,13 @@ int RunVelmora(int argc, char **argv)
         SignalWatch signalWatch;
         // A server that stops answering is told, not waited for in silence.
         ServerWatchdog watchdog;
-        TFormD08Main form(nullptr, *overrides); // reads DIZ.ini
-        form.driver().setLogChoice(RunLogChoiceFor(commandLine, *overrides));
+        const DizSettings settings = ReadDizSettings(*overrides);
+        TFormD08Main form(nullptr, settings);
         // The engine takes the signals over when it starts.
         form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };
         form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });
         ApplyCommandLine(form, commandLine);
-        const PreflightOptions options = PreflightOptionsFor(commandLine, *overrides);
+        const PreflightOptions options = PreflightOptionsFor(commandLine, settings);
         Preflight preflight(form.driver(), form, form, options, AskInDialog, QuestionFitsScreen);
         form.driver().setBeforeChanges(std::ref(preflight));
         if (commandLine.mode() == CommandLine::Mode::Unattended) {

@@ -33,8 +33,11 @@ void UpdateDriver::FormCreate()
 
 void UpdateDriver::ReadConfiguration()
 {
-    m_setup.ReadConfiguration();
-    m_walk.setBatched(BatchedFromProfile(m_setup.overrides().dizIniPath()));
+    if (!m_settings)
+        m_settings = ReadDizSettings();
+    m_runner.setLogChoice(m_settings->logChoice);
+    m_setup.ReadConfiguration(*m_settings);
+    m_walk.setBatched(m_settings->batched);
 }
 
 QString UpdateDriver::connectionFailure() const

@@ -9,6 +9,7 @@
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
 #include "app/runlog.h"
+#include "app/settings.h"
 #include "app/sole_run.h"
 #include "app/statement_runner.h"
 #include "app/stay_fee_walk.h"
@@ -18,6 +19,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The update logic of the main window, in front of the pieces that do it:
 // start-up configuration and connection, the run log and statement runner,
@@ -57,14 +59,13 @@ public:
     // The creation handler's work: service flag off, the run button's caption
     // red, then ReadConfiguration().
     void FormCreate();
-    // What the command line gives in place of DIZ.ini's keys; before
-    // FormCreate.
-    void setOverrides(ParamOverrides overrides) { m_setup.setOverrides(std::move(overrides)); }
-    // Where the run log goes; the file beside the program unless set.
+    // The settings read at start-up; before FormCreate. Without them
+    // FormCreate reads the DIZ.ini beside the program.
+    void setSettings(DizSettings settings) { m_settings = std::move(settings); }
+    // Where the run log goes; the settings' choice unless set after FormCreate.
     void setLogChoice(RunLogChoice choice) { m_runner.setLogChoice(std::move(choice)); }
-    // Reads DIZ.ini (beside the executable unless overridden) into Database1;
-    // see ConnectionSetup.
-    // Batch=1 there sends the row calls of step 7 in batches.
+    // Puts the settings into Database1 (see ConnectionSetup), the run log's
+    // place and the row calls of step 7.
     void ReadConfiguration();
     // The row calls of step 7 in batches (--batch); see BatchedRowCalls.
     void setBatched(bool batched) { m_walk.setBatched(batched); }
@@ -97,6 +98,7 @@ public:
 private:
     D08MainObjects &o;
     UpdateOperator &m_ui;
+    std::optional<DizSettings> m_settings;
     RunPump m_pump;
     ConnectionKeeper m_keeper;
     StatementRunner m_runner;

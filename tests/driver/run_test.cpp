@@ -514,6 +514,7 @@ TEST_F(UpdateRun, LostConnectionFailsTheNumberCheck)
 {
     objects->Database1.Close();
     site->writeEngineConfig(QStringLiteral("missing.fdb"));
+    Session().Close(); // the engine reads its file when it starts again
 
     driver->AdvGlowButton1Click();
 
@@ -530,6 +531,7 @@ TEST_F(UpdateRun, ConnectStepReportsFailureWithTheNotice)
 {
     objects->Database1.Close();
     site->writeEngineConfig(QStringLiteral("missing.fdb"));
+    Session().Close(); // the engine reads its file when it starts again
     ui = RecordingOperator();
 
     driver->ConnectDatabase();

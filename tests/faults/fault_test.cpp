@@ -4,7 +4,6 @@
 #include "app/d08_objects.h"
 #include "app/loglabels.h"
 #include "app/notices.h"
-#include "app/reconnect.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/session.h"
@@ -613,33 +612,6 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
         EXPECT_EQ(log.last(), QString(loglabel::End));
         EXPECT_EQ(served.state(), *cleanState);
     }
-}
-
-TEST(ReconnectSettings, LimitFromTheProfileAndGrowingPauses)
-{
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("DIZ.ini"));
-    struct Case {
-        const char *content;
-        int seconds;
-    };
-    const Case cases[] = {
-        {"", 60},
-        {"[Params]\nReconnect=15\n", 15},
-        {"[Params]\nReconnect=0\n", 0},
-        {"[Params]\nReconnect=-4\n", 60},
-        {"[Params]\nReconnect=soon\n", 60},
-    };
-    for (const Case &c : cases) {
-        QFile file(ini);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.content);
-        file.close();
-        EXPECT_EQ(ReconnectSecondsFromProfile(ini), c.seconds) << c.content;
-    }
-    const int expected[] = {0, 250, 500, 1000, 2000, 4000, 5000, 5000};
-    for (int attempt = 0; attempt < 8; ++attempt)
-        EXPECT_EQ(ConnectionKeeper::pauseBeforeAttemptMs(attempt), expected[attempt]) << attempt;
 }
 
 } // namespace
