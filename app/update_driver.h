@@ -62,12 +62,11 @@ public:
     // The settings read at start-up; before FormCreate. Without them
     // FormCreate reads the DIZ.ini beside the program.
     void setSettings(DizSettings settings) { m_settings = std::move(settings); }
-    // Where the run log goes; the settings' choice unless set after FormCreate.
-    void setLogChoice(RunLogChoice choice) { m_runner.setLogChoice(std::move(choice)); }
     // Puts the settings into Database1 (see ConnectionSetup), the run log's
     // place and the row calls of step 7.
     void ReadConfiguration();
-    // The row calls of step 7 in batches (--batch); see BatchedRowCalls.
+    // The row calls of step 7 in batches or not, in place of the settings'
+    // choice; see BatchedRowCalls.
     void setBatched(bool batched) { m_walk.setBatched(batched); }
     // The connect step; see ConnectionSetup. Never throws.
     void ConnectDatabase() { m_setup.ConnectDatabase(); }
