@@ -192,12 +192,11 @@ Trial RunTrial(const drivertest::DemoSite &site, const QString &prepared)
 
     drivertest::ScopedEnv engineConfig("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
     setExecutableDirOverride(site.dir());
-    setUnattended(true);
     QElapsedTimer timer;
     {
         TimingOperator ui;
         D08MainObjects objects;
-        UpdateDriver driver(objects, ui);
+        UpdateDriver driver(objects, ui, RunMode::Unattended);
         timer.start();
         driver.ReadConfiguration();
         driver.ConnectDatabase();
