@@ -110,7 +110,7 @@ void ConnectionSetup::ConnectDatabase()
     m_connectFailure = OneLine(reason);
     // Otherwise only the validation failure that follows would be seen.
     m_log.write(loglabel::ConnectionFailed + QStringLiteral("Připojení k databázi se nezdařilo: ") +
-               m_connectFailure);
+                m_connectFailure);
     // The window shows the reason only when the operator can have it mended;
     // otherwise the notice tells what to do, and the log keeps why.
     if (lockFolderProblem)

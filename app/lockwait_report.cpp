@@ -4,9 +4,7 @@
 #include "app/run_log.h"
 #include "platform/controlchars.h"
 
-LockWaitReport::LockWaitReport(UpdateOperator &ui, RunLog &log) : m_ui(ui), m_log(log)
-{
-}
+LockWaitReport::LockWaitReport(UpdateOperator &ui, RunLog &log) : m_ui(ui), m_log(log) {}
 
 QString LockWaitReport::WaitingText(int waitedSeconds)
 {
@@ -56,10 +54,10 @@ void LockWaitReport::retrying(TLockWait::Retry why)
         return;
     m_retryLogged = true;
     m_log.write(loglabel::Retry +
-               (why == TLockWait::Retry::RowChanged
-                    ? QStringLiteral("Řádek mezitím změnilo jiné spojení")
-                    : QStringLiteral("Klíč držel nepotvrzený zápis jiného spojení")) +
-               QStringLiteral(", příkaz se posílá znovu v nové transakci."));
+                (why == TLockWait::Retry::RowChanged
+                     ? QStringLiteral("Řádek mezitím změnilo jiné spojení")
+                     : QStringLiteral("Klíč držel nepotvrzený zápis jiného spojení")) +
+                QStringLiteral(", příkaz se posílá znovu v nové transakci."));
 }
 
 void LockWaitReport::ended()

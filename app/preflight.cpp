@@ -160,10 +160,10 @@ QString DescribeAttachment(const TAttachmentInfo &a)
     return text;
 }
 
-Preflight::Preflight(RunLog &log, const RunPump &pump, D08MainObjects &objects,
-                     UpdateOperator &ui, PreflightOptions options, Ask ask, Fits fits)
-    : m_log(log), m_pump(pump), o(objects), m_ui(ui), m_options(std::move(options)), m_ask(std::move(ask)),
-      m_fits(std::move(fits))
+Preflight::Preflight(RunLog &log, const RunPump &pump, D08MainObjects &objects, UpdateOperator &ui,
+                     PreflightOptions options, Ask ask, Fits fits)
+    : m_log(log), m_pump(pump), o(objects), m_ui(ui), m_options(std::move(options)),
+      m_ask(std::move(ask)), m_fits(std::move(fits))
 {
 }
 

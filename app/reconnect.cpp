@@ -90,8 +90,8 @@ bool ConnectionKeeper::reconnectInTime()
         waitResponsive(int(std::min<qint64>(pauseBeforeAttemptMs(attempt), left)));
         if (connectOnce()) {
             m_log.write(loglabel::ConnectionBack + QStringLiteral("po %1 s, pokus %2")
-                                                 .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
-                                                 .arg(attempt + 1));
+                                                       .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+                                                       .arg(attempt + 1));
             return true;
         }
         if (clock.elapsed() >= limitMs)

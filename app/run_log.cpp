@@ -13,8 +13,7 @@ QDateTime LocalNow()
 } // namespace
 
 RunLog::RunLog(UpdateOperator &ui)
-    : m_ui(ui), m_clock(LocalNow),
-      m_writer([](const QString &loss) { WriteToStandardError(loss); })
+    : m_ui(ui), m_clock(LocalNow), m_writer([](const QString &loss) { WriteToStandardError(loss); })
 {
 }
 

@@ -8,5 +8,6 @@ void ShowRunNotice(TDatabase &database, UpdateOperator &ui, NoticeKind kind,
                    const QStringList &extraLines)
 {
     // Nothing stays open on the server while the operator reads.
-    ui.showRunNotice(kind, NoticeLines(kind) + extraLines, [&database] { database.EndTransactions(); });
+    ui.showRunNotice(kind, NoticeLines(kind) + extraLines,
+                     [&database] { database.EndTransactions(); });
 }

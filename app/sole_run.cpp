@@ -53,9 +53,9 @@ SoleRunCheck::Result SoleRunCheck::check(bool mustKnow)
         if (mustKnow) {
             release();
             m_log.write(loglabel::OtherRun +
-                       QStringLiteral("Nelze ověřit, zda neběží jiná "
-                                      "aktualizace: ") +
-                       error.Message().simplified());
+                        QStringLiteral("Nelze ověřit, zda neběží jiná "
+                                       "aktualizace: ") +
+                        error.Message().simplified());
             tell(QStringLiteral("Nelze ověřit, zda k databázi není připojena jiná běžící "
                                 "aktualizace:\n%1\nAktualizace proto nepokračuje.")
                      .arg(error.Message()));
@@ -68,9 +68,9 @@ SoleRunCheck::Result SoleRunCheck::check(bool mustKnow)
     release();
     const QString who = Described(runs);
     m_log.write(loglabel::OtherRun +
-               QStringLiteral("K databázi je připojena jiná běžící aktualizace, "
-                              "tato nepokračuje:\r\n") +
-               QString(who).replace(u'\n', QStringLiteral("\r\n")));
+                QStringLiteral("K databázi je připojena jiná běžící aktualizace, "
+                               "tato nepokračuje:\r\n") +
+                QString(who).replace(u'\n', QStringLiteral("\r\n")));
     tell(QStringLiteral("K databázi je připojena jiná běžící aktualizace:\n%1\n\nDvě aktualizace "
                         "nesmějí měnit databázi současně. Tato aktualizace proto nepokračuje; "
                         "spusťte ji znovu, až ta druhá skončí.")

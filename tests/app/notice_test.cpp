@@ -21,10 +21,7 @@ namespace {
 
 class NoticeDialog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        SetHeadlessDialogs(false);
-    }
+    void SetUp() override { SetHeadlessDialogs(false); }
     void TearDown() override
     {
         SetHeadlessDialogs(false);

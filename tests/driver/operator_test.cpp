@@ -28,8 +28,8 @@ Heard Call(RunMode mode, const std::function<void(UpdateOperator &, bool &waited
 {
     RecordingOperator window;
     UnattendedOperator unattended(window);
-    UpdateOperator &op = mode == RunMode::Unattended ? static_cast<UpdateOperator &>(unattended)
-                                                      : window;
+    UpdateOperator &op =
+        mode == RunMode::Unattended ? static_cast<UpdateOperator &>(unattended) : window;
     Heard heard;
     testing::internal::CaptureStderr();
     call(op, heard.waited);
@@ -45,10 +45,10 @@ TEST(RunOperator, EachModeTellsWhatTheRunHasToSayInItsOwnWay)
     struct Case {
         const char *what;
         std::function<void(UpdateOperator &, bool &)> call;
-        QStringList window;        // the window's way
-        bool windowWaits;          // the window ran beforeWaiting
-        QStringList unattended;    // what reaches the window unattended
-        QString unattendedError;   // and standard error then
+        QStringList window;      // the window's way
+        bool windowWaits;        // the window ran beforeWaiting
+        QStringList unattended;  // what reaches the window unattended
+        QString unattendedError; // and standard error then
     };
     const QStringList notice{QStringLiteral("Hotovo")};
     const Case cases[] = {
@@ -57,27 +57,39 @@ TEST(RunOperator, EachModeTellsWhatTheRunHasToSayInItsOwnWay)
          [&](UpdateOperator &op, bool &waited) {
              op.showRunNotice(NoticeUpdateFinished, notice, [&] { waited = true; });
          },
-         {QStringLiteral("notice 3")}, true, {}, {}},
+         {QStringLiteral("notice 3")},
+         true,
+         {},
+         {}},
         {"a bare notice",
          [&](UpdateOperator &op, bool &) { op.showNotice(NoticeConnectFailed, notice); },
-         {QStringLiteral("notice 4")}, false, {}, {}},
+         {QStringLiteral("notice 4")},
+         false,
+         {},
+         {}},
         // What stops the run: a box in the window, its own line unattended.
         {"something to read",
          [](UpdateOperator &op, bool &) {
              op.tell(QStringLiteral("Záloha se nepodařila."),
                      QStringLiteral("Velmora DA Ruvaruvi 2022: Záloha se nepodařila."));
          },
-         {QStringLiteral("message Záloha se nepodařila.")}, false, {},
+         {QStringLiteral("message Záloha se nepodařila.")},
+         false,
+         {},
          QStringLiteral("Velmora DA Ruvaruvi 2022: Záloha se nepodařila.\n")},
         // The window has its status label for these and drops the line.
         {"a report",
-         [](UpdateOperator &op, bool &) { op.report(QStringLiteral("čeká na řádek")); }, {},
-         false, {}, QStringLiteral("čeká na řádek\n")},
+         [](UpdateOperator &op, bool &) { op.report(QStringLiteral("čeká na řádek")); },
+         {},
+         false,
+         {},
+         QStringLiteral("čeká na řádek\n")},
         {"the log's place",
          [](UpdateOperator &op, bool &) { op.showLogPlace(kPlace); },
          {QStringLiteral("status Protokol: ") + kPlace,
           QStringLiteral("hint Protokol běhu se zapisuje do ") + kPlace},
-         false, {},
+         false,
+         {},
          QStringLiteral("Velmora DA Ruvaruvi 2022: protokol běhu se zapisuje do ") + kPlace +
              u'\n'},
         // What the window keeps reaches it in both modes, and nothing else.
