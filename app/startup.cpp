@@ -44,7 +44,7 @@ int RunVelmora(int argc, char **argv)
         return 1;
     }
 
-    // The one place the mode is chosen, by the operator the run talks to.
+    // Chosen once, here: it decides which operator the run talks to.
     const bool unattended = commandLine.mode() == CommandLine::Mode::Unattended;
     SelectPlatformForDisplay();
     QApplication app(argc, argv);
