@@ -3,13 +3,13 @@
 #include "app/d08_info.h"
 #include "app/formsetup.h"
 #include "app/headless.h"
-#include "app/label.h"
-#include "app/shape.h"
 #include "db/errors.h"
 #include "ui/controls/advprogress.h"
 #include "ui/controls/circularprogress.h"
 #include "ui/controls/glowbutton.h"
+#include "ui/controls/label.h"
 #include "ui/controls/messagedialogs.h"
+#include "ui/controls/shape.h"
 #include "ui/html/advreflectionlabel.h"
 
 #include <QCloseEvent>

@@ -1,23 +1,8 @@
 #include "app/headless.h"
 
 #include "platform/controlchars.h"
-#include "ui/controls/messagedialogs.h"
 
-#include <QGuiApplication>
 #include <cstdio>
-
-void SelectPlatformForDisplay()
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        return;
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
-
-bool IsHeadless()
-{
-    return !qobject_cast<QGuiApplication *>(QCoreApplication::instance()) || IsHeadlessPlatform();
-}
 
 namespace {
 void Write(std::FILE *stream, const QString &text, bool lineEnd)

@@ -2,16 +2,8 @@
 
 #include <QString>
 
-// Machines without a display (DISPLAY and WAYLAND_DISPLAY both empty) run on
-// Qt's offscreen platform; nobody can answer a dialog there.
-
-// Call before the application object is created: selects the offscreen
-// platform when there is no display and no platform was asked for.
-void SelectPlatformForDisplay();
-
-// True when the application runs on a platform without a screen an operator
-// could see (offscreen, minimal), or without a GUI application at all.
-bool IsHeadless();
+// What the program says on its terminal, for the run without a window and
+// for the dialogs nobody could answer.
 
 // Writes the text and a line end to standard error as UTF-8.
 void WriteToStandardError(const QString &text);

@@ -34,13 +34,6 @@ QString BackupFileName(const QString &alias, const QDateTime &localTime);
 // program is named as such.
 QString DescribeAttachment(const TAttachmentInfo &attachment);
 
-// The window's question: the program's message dialog with Yes and No;
-// true for Yes.
-bool AskInDialog(const QString &question);
-// True when AskInDialog's dialog for this question, title bar included, is no
-// taller than its screen's available height.
-bool QuestionFitsScreen(const QString &question);
-
 // The question about other connections: the heading, as many of the lines as
 // fits allows (at least none), "a další N" for the rest, then the closing
 // question. Without fits every line is listed.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <functional>
 
 class QSocketNotifier;
 
@@ -37,8 +36,3 @@ private:
 
     QSocketNotifier *m_notifier = nullptr;
 };
-
-// In interactive mode: ends the event loop with the signal's exit status once
-// no run is going on. A run ends itself at its next pump; a modal dialog it
-// waits on is closed so that it gets there.
-void EndEventLoopOnSignal(SignalWatch &watch, std::function<bool()> runInProgress);

@@ -2,10 +2,13 @@
 
 #include "app/commandline.h"
 #include "app/d08_main.h"
+#include "app/display_platform.h"
 #include "app/headless.h"
 #include "app/preflight.h"
+#include "app/preflight_dialogs.h"
 #include "app/programmodes.h"
 #include "app/server_watchdog.h"
+#include "app/signal_event_loop.h"
 #include "app/signal_watch.h"
 #include "db/session.h"
 #include "platform/appdir.h"

@@ -1,12 +1,12 @@
 // The main window as the operator finds it: its controls at their places with
 // their fonts and contents, how it looks, and where the keyboard goes.
-#include "app/label.h"
 #include "app/lockwait_report.h"
-#include "app/shape.h"
 #include "tests/app/window_fixture.h"
 #include "ui/controls/advprogress.h"
 #include "ui/controls/circularprogress.h"
 #include "ui/controls/glowbutton.h"
+#include "ui/controls/label.h"
+#include "ui/controls/shape.h"
 #include "ui/html/advreflectionlabel.h"
 
 #include <QApplication>

@@ -1,15 +1,16 @@
 // The window's check before the first change: the question about other
 // connections and a backup that cannot be made, answered as an operator
 // answers them, on a demo hotel database.
-#include "app/label.h"
 #include "app/loglabels.h"
 #include "app/preflight.h"
+#include "app/preflight_dialogs.h"
 #include "db/database.h"
 #include "db/session.h"
 #include "tests/app/window_fixture.h"
 #include "tests/support/child_tests.h"
 #include "tests/support/firebird/firebird_fixture.h"
 #include "ui/controls/glowbutton.h"
+#include "ui/controls/label.h"
 #include "ui/controls/messageform.h"
 
 #include <QDir>

@@ -2,13 +2,13 @@
 // clicks on the real controls, the notices and message boxes answered as
 // they appear, on a demo hotel database.
 #include "app/d08_info.h"
-#include "app/label.h"
 #include "app/loglabels.h"
 #include "app/notices.h"
 #include "tests/app/window_fixture.h"
 #include "ui/controls/advprogress.h"
 #include "ui/controls/circularprogress.h"
 #include "ui/controls/glowbutton.h"
+#include "ui/controls/label.h"
 #include "ui/controls/messageform.h"
 #include "ui/html/advreflectionlabel.h"
 

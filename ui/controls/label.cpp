@@ -1,4 +1,4 @@
-#include "app/label.h"
+#include "ui/controls/label.h"
 
 #include "platform/canvaspainter.h"
 

@@ -1,4 +1,4 @@
-#include "app/shape.h"
+#include "ui/controls/shape.h"
 
 #include <QPainter>
 
