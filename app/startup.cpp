@@ -1,5 +1,6 @@
 #include "app/startup.h"
 
+#include "app/busy_cursor.h"
 #include "app/commandline.h"
 #include "app/d08_main.h"
 #include "app/display_platform.h"
@@ -53,6 +54,7 @@ int RunVelmora(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora DA Ruvaruvi 2022"));
     RegisterApplicationFonts();
+    Session().OnStartup = ShowBusyCursorWhileStarting;
     // Without a display nobody can answer a dialog: its text goes to
     // standard error instead.
     SetHeadlessDialogs(IsHeadless());

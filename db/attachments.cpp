@@ -1,52 +1,37 @@
 #include "db/attachments.h"
 
-#include "db/query.h"
+#include "db/connection_use.h"
+#include "db/database.h"
+#include "db/errors.h"
 
 namespace {
 
-const QString kColumns = QStringLiteral(
-    "select a.MON$ATTACHMENT_ID, a.MON$USER, a.MON$REMOTE_ADDRESS, a.MON$REMOTE_PROCESS, "
-    "a.MON$REMOTE_PID, a.MON$TIMESTAMP from MON$ATTACHMENTS a ");
-const QString kOthers = QStringLiteral(
-    "a.MON$ATTACHMENT_ID <> CURRENT_CONNECTION and coalesce(a.MON$SYSTEM_FLAG, 0) <> 1 ");
-const QString kOldestFirst = QStringLiteral("order by a.MON$TIMESTAMP, a.MON$ATTACHMENT_ID");
-
-QString SqlText(const QString &text)
+QDateTime DateTimeOf(const engine::FieldValue &value)
 {
-    return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+    if (value.isNull)
+        return QDateTime();
+    int y, m, d;
+    engine::dayNumberToDate(value.date, &y, &m, &d);
+    return QDateTime(QDate(y, m, d), QTime::fromMSecsSinceStartOfDay(value.time));
 }
 
-void Prepared(TQuery &query, const QString &databaseName, const QString &sql)
+QList<TAttachmentInfo> ReadAttachments(const QString &databaseName, const QString &markName)
 {
-    query.setName(QStringLiteral("QueryAttachments"));
-    query.setDatabaseName(databaseName);
-    query.setParamCheck(false);
-    query.setSQL(sql);
-}
-
-TAttachmentInfo ReadAttachment(TQuery &query)
-{
-    TAttachmentInfo info;
-    info.id = query.Fields(0).AsLargeInt();
-    info.user = query.Fields(1).AsString().trimmed();
-    info.remoteAddress = query.Fields(2).AsString().trimmed();
-    info.remoteProcess = query.Fields(3).AsString().trimmed();
-    info.remotePid = query.Fields(4).IsNull() ? 0 : query.Fields(4).AsLargeInt();
-    info.since = query.Fields(5).AsDateTime();
-    return info;
-}
-
-QList<TAttachmentInfo> ReadAttachments(const QString &databaseName, const QString &sql)
-{
-    TQuery query;
-    Prepared(query, databaseName, sql);
+    const TConnectionUse use(databaseName, QStringLiteral("QueryAttachments"));
+    const TDatabase &database = use.database();
+    std::vector<engine::AttachmentInfo> found;
+    Check(engine::otherAttachments(database.Handle(), database.encode(markName), &found));
     QList<TAttachmentInfo> attachments;
-    query.Open();
-    while (!query.Eof()) {
-        attachments << ReadAttachment(query);
-        query.Next();
+    for (const engine::AttachmentInfo &a : found) {
+        TAttachmentInfo info;
+        info.id = a.id;
+        info.user = database.decode(a.user).trimmed();
+        info.remoteAddress = database.decode(a.remoteAddress).trimmed();
+        info.remoteProcess = database.decode(a.remoteProcess).trimmed();
+        info.remotePid = a.remotePid;
+        info.since = DateTimeOf(a.since);
+        attachments << info;
     }
-    query.Close();
     return attachments;
 }
 
@@ -54,27 +39,17 @@ QList<TAttachmentInfo> ReadAttachments(const QString &databaseName, const QStrin
 
 QList<TAttachmentInfo> OtherAttachments(const QString &databaseName)
 {
-    return ReadAttachments(databaseName,
-                           kColumns + QStringLiteral("where ") + kOthers + kOldestFirst);
+    return ReadAttachments(databaseName, QString());
 }
 
 void MarkAttachment(const QString &databaseName, const QString &name, const QString &value)
 {
-    TQuery query;
-    Prepared(query, databaseName,
-             QStringLiteral("select rdb$set_context('USER_SESSION', %1, %2) from rdb$database")
-                 .arg(SqlText(name), value.isEmpty() ? QStringLiteral("null") : SqlText(value)));
-    query.Open();
-    query.Close();
+    const TConnectionUse use(databaseName, QStringLiteral("QueryAttachments"));
+    const TDatabase &database = use.database();
+    Check(engine::markAttachment(database.Handle(), database.encode(name), database.encode(value)));
 }
 
 QList<TAttachmentInfo> OtherAttachmentsMarked(const QString &databaseName, const QString &name)
 {
-    return ReadAttachments(databaseName,
-                           kColumns + QStringLiteral("where ") + kOthers +
-                               QStringLiteral("and exists (select 1 from MON$CONTEXT_VARIABLES v "
-                                              "where v.MON$ATTACHMENT_ID = a.MON$ATTACHMENT_ID "
-                                              "and v.MON$VARIABLE_NAME = %1) ")
-                                   .arg(SqlText(name)) +
-                               kOldestFirst);
+    return ReadAttachments(databaseName, name);
 }

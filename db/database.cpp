@@ -94,7 +94,6 @@ TDatabase::~TDatabase()
 {
     // Whatever the handlers refer to may be gone already.
     BeforeConnect = AfterConnect = BeforeDisconnect = AfterDisconnect = nullptr;
-    OnLogin = nullptr;
     try {
         Close();
     } catch (...) {
@@ -222,7 +221,7 @@ void TDatabase::attachToSession()
             other->DatabaseName().compare(m_databaseName, Qt::CaseInsensitive) != 0)
             continue;
         if (other->Temporary() && other->UseCount() == 0)
-            delete other;
+            session->freeTemporary(other);
         else
             DatabaseError(QStringLiteral("Duplicate database name '%1'").arg(m_databaseName));
     }
@@ -289,16 +288,12 @@ TDatabase::AliasSettings TDatabase::resolveAlias(engine::SessionHandle session) 
     return alias;
 }
 
-// Only an alias that logs in with a user name gets the password.
+// Only an alias that logs in with a user name gets the password. The program
+// asks nobody for it, so LoginPrompt changes nothing here.
 QString TDatabase::loginPassword(const AliasSettings &alias)
 {
     if (!alias.byDriver && !engine::findParam(alias.params, "USER NAME"))
         return {};
-    if (m_loginPrompt && OnLogin) {
-        TStringList login(m_params.lines());
-        OnLogin(*this, login);
-        return login.Values(QStringLiteral("PASSWORD"));
-    }
     return m_params.Values(QStringLiteral("PASSWORD"));
 }
 

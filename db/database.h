@@ -10,6 +10,14 @@
 class TSession;
 class TQuery;
 
+// The layer keeps some members the program never calls, because they belong
+// to the surface the connection, the query and the engine are defined with:
+// TDatabase's DriverName, LoginPrompt, ReadOnly and Exclusive; the loading
+// switch (BeginLoading, Loaded) of TDatabase and TQuery; TQuery's ParamCheck,
+// RequestLive and UniDirectional (the latter two reach the engine as statement
+// properties); the engine's fetch backwards and in place. The engine's
+// isInitialized() and openHandles() are there for the tests' leak checks.
+
 // One named connection to a database, opened through an engine alias.
 class TDatabase {
 public:
@@ -73,9 +81,6 @@ public:
     void BeginLoading() { m_loading = true; }
     void Loaded();
 
-    // Supplies the password when LoginPrompt is on: gets the parameter list to
-    // fill in. Without it the PASSWORD parameter is used as is.
-    std::function<void(TDatabase &, TStringList &)> OnLogin;
     std::function<void(TDatabase &)> BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
 
     // Converts between the program's texts and the connection's bytes.

@@ -4,6 +4,7 @@
 #include "platform/controlchars.h"
 #include "platform/cp1250.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 EDatabaseError::EDatabaseError(const QString &message)
@@ -17,8 +18,10 @@ void EDatabaseError::setMessage(const QString &message)
     m_utf8 = message.toUtf8();
 }
 
-TDBError::TDBError(std::uint16_t errorCode, std::int32_t nativeError, const QString &message)
-    : m_errorCode(errorCode), m_nativeError(nativeError), m_message(message)
+TDBError::TDBError(std::uint16_t errorCode, std::int32_t nativeError, const QString &message,
+                   std::int64_t otherTransaction)
+    : m_errorCode(errorCode), m_nativeError(nativeError), m_message(message),
+      m_otherTransaction(otherTransaction)
 {
 }
 
@@ -73,7 +76,7 @@ EDBEngineError::EDBEngineError(engine::Status status) : EDatabaseError(QString()
         // The server's text may carry data of anybody's making: a line break
         // in it would forge a log entry.
         const QString text = ReplaceControlCharacters(fromCp1250(entry.text).trimmed());
-        m_errors.emplace_back(entry.status, entry.nativeCode, text);
+        m_errors.emplace_back(entry.status, entry.nativeCode, text, entry.otherTransaction);
         if (entry.nativeCode == 0 && !hide && !startFailed)
             addLine(lines, engineText(entry.status));
         addLine(lines, text);
@@ -89,6 +92,12 @@ const TDBError &EDBEngineError::Errors(int index) const
     if (index < 0 || index >= ErrorCount())
         throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
     return m_errors[std::size_t(index)];
+}
+
+bool EDBEngineError::HasEntry(engine::Status kind) const
+{
+    return std::any_of(m_errors.begin() + 1, m_errors.end(),
+                       [kind](const TDBError &e) { return e.ErrorCode() == kind; });
 }
 
 void Check(unsigned status)

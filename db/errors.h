@@ -26,21 +26,28 @@ private:
 };
 
 // One entry of an engine error: an engine status, the server's own error
-// number (0 when the entry has none) and the entry's text.
+// number (0 when the entry has none) and the entry's text. An entry of the
+// server's says in its status what kind of refusal it reports, e.g.
+// engine::status::LockConflict.
 class TDBError {
 public:
-    TDBError(std::uint16_t errorCode, std::int32_t nativeError, const QString &message);
+    TDBError(std::uint16_t errorCode, std::int32_t nativeError, const QString &message,
+             std::int64_t otherTransaction = 0);
 
     std::uint16_t ErrorCode() const { return m_errorCode; }
     std::uint8_t Category() const { return std::uint8_t(m_errorCode >> 8); }
     std::uint8_t SubCode() const { return std::uint8_t(m_errorCode & 0xFF); }
     std::int32_t NativeError() const { return m_nativeError; }
     QString Message() const { return m_message; }
+    // A lock conflict's entry: the transaction that holds the row, 0 when
+    // the server named none.
+    std::int64_t OtherTransaction() const { return m_otherTransaction; }
 
 private:
     std::uint16_t m_errorCode;
     std::int32_t m_nativeError;
     QString m_message;
+    std::int64_t m_otherTransaction;
 };
 
 // A failed engine call. Entry 0 is the engine status with native code 0 and the
@@ -54,6 +61,8 @@ public:
 
     int ErrorCount() const { return int(m_errors.size()); }
     const TDBError &Errors(int index) const;
+    // True when an entry after the first is of that kind.
+    bool HasEntry(engine::Status kind) const;
 
 private:
     std::vector<TDBError> m_errors;

@@ -26,7 +26,7 @@ bool IsKeyViolation(const EDBEngineError &error);
 // The concurrent transaction the error names, 0 when it names none.
 std::int64_t ConflictingTransaction(const EDBEngineError &error);
 
-// Looks the transaction up (MON$TRANSACTIONS, then MON$ATTACHMENTS) on the
+// Looks the transaction up in the server's monitoring tables on the
 // connection named databaseName. Never throws: a failed look-up gives a holder
 // that was not found.
 LockHolder FindLockHolder(const QString &databaseName, std::int64_t transaction);

@@ -265,14 +265,6 @@ void TQuery::sqlChanged()
     m_params = fresh;
 }
 
-void TQuery::setActive(bool active)
-{
-    if (active)
-        Open();
-    else
-        Close();
-}
-
 // ---------------------------------------------------------------- connection
 
 void TQuery::openConnection()
@@ -399,15 +391,14 @@ void TQuery::Open()
                                  : QStringLiteral("%1: Error creating cursor handle").arg(m_name));
         m_cursor = cursor;
         createFields();
-        m_bof = true;
         m_eof = false;
-        fetchAndRead(engine::FetchDirection::Next);
+        fetchNext();
     } catch (...) {
         if (m_cursor)
             engine::closeCursor(m_cursor);
         m_cursor = nullptr;
         m_fields.clear();
-        m_eof = m_bof = true;
+        m_eof = true;
         freeStatement();
         closeConnection();
         throw;
@@ -427,7 +418,7 @@ void TQuery::Close()
     }
     const bool hadStatement = m_statement != nullptr;
     m_fields.clear();
-    m_eof = m_bof = true;
+    m_eof = true;
     if (hadStatement) {
         freeStatement();
         closeConnection();
@@ -457,23 +448,15 @@ void TQuery::readRow()
     }
 }
 
-void TQuery::fetchAndRead(engine::FetchDirection direction)
+void TQuery::fetchNext()
 {
-    const engine::Status s = engine::fetch(m_cursor, direction);
+    const engine::Status s = engine::fetch(m_cursor, engine::FetchDirection::Next);
     if (s == engine::status::EndOfData) {
         m_eof = true;
         return;
     }
-    if (s == engine::status::BeginningOfData) {
-        m_bof = true;
-        return;
-    }
     Check(s);
     readRow();
-    if (direction == engine::FetchDirection::Next)
-        m_bof = false;
-    else
-        m_eof = false;
 }
 
 void TQuery::Next()
@@ -481,36 +464,7 @@ void TQuery::Next()
     checkActive();
     if (m_eof)
         return;
-    const bool first = m_bof;
-    fetchAndRead(engine::FetchDirection::Next);
-    // The first Next after opening leaves the first row.
-    if (first && !m_eof)
-        m_bof = false;
-}
-
-void TQuery::Prior()
-{
-    checkActive();
-    if (m_bof)
-        return;
-    fetchAndRead(engine::FetchDirection::Prior);
-}
-
-void TQuery::First()
-{
-    checkActive();
-    if (m_uniDirectional) {
-        raise(QStringLiteral("Operation not allowed on a unidirectional dataset"));
-    }
-    for (;;) {
-        const engine::Status s = engine::fetch(m_cursor, engine::FetchDirection::Prior);
-        if (s == engine::status::BeginningOfData)
-            break;
-        Check(s);
-    }
-    m_bof = true;
-    m_eof = false;
-    fetchAndRead(engine::FetchDirection::Next);
+    fetchNext();
 }
 
 TField &TQuery::Fields(int index)
@@ -520,18 +474,11 @@ TField &TQuery::Fields(int index)
     return *m_fields[std::size_t(index)];
 }
 
-TField *TQuery::FindField(const QString &name)
+TField &TQuery::FieldByName(const QString &name)
 {
     for (auto &f : m_fields) {
         if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f.get();
+            return *f;
     }
-    return nullptr;
-}
-
-TField &TQuery::FieldByName(const QString &name)
-{
-    if (TField *f = FindField(name))
-        return *f;
     raise(QStringLiteral("Field '%1' not found").arg(name));
 }

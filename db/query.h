@@ -69,20 +69,15 @@ public:
     void Open();
     void Close();
     bool Active() const { return m_cursor != nullptr; }
-    void setActive(bool active);
 
     bool Eof() const { return m_eof; }
-    bool Bof() const { return m_bof; }
     void Next();
-    void Prior();
-    void First();
 
     int FieldCount() const { return int(m_fields.size()); }
     // 0 for the first column.
     TField &Fields(int index);
     // Ignoring case; fails with "Field '%s' not found".
     TField &FieldByName(const QString &name);
-    TField *FindField(const QString &name);
 
     // Rows changed by the last execution; -1 until a statement has run or when
     // the engine cannot tell.
@@ -107,7 +102,7 @@ private:
     void bindParams();
     void createFields();
     void readRow();
-    void fetchAndRead(engine::FetchDirection direction);
+    void fetchNext();
     void checkActive() const;
 
     QString m_name;
@@ -122,7 +117,6 @@ private:
     std::optional<std::vector<engine::FieldDesc>> m_knownResult;
     bool m_loading = false;
     bool m_eof = true;
-    bool m_bof = true;
     bool m_forCursor = false;
     std::int64_t m_rowsAffected = -1;
     TDatabase *m_database = nullptr;

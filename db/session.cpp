@@ -1,6 +1,5 @@
 #include "db/session.h"
 
-#include "db/busy_cursor.h"
 #include "db/database.h"
 #include "db/errors.h"
 #include "platform/cp1250.h"
@@ -135,7 +134,6 @@ void TSession::startSession()
     if (m_sessionName.isEmpty())
         DatabaseError(QStringLiteral("Session name missing"));
     if (m_default) {
-        BusyCursor busy;
         engine::Environment environment;
         std::strncpy(environment.language, "0009", sizeof environment.language - 1);
         const engine::Status s = engine::initialize(&environment);
@@ -184,7 +182,7 @@ void TSession::stopSession()
         } catch (...) {
         }
         if (db->Temporary())
-            delete db;
+            freeTemporary(db);
     }
     if (m_default) {
         m_handle = nullptr;
@@ -207,6 +205,23 @@ void TSession::addDatabase(TDatabase *database)
 void TSession::removeDatabase(TDatabase *database)
 {
     m_databases.removeAll(database);
+}
+
+void TSession::freeTemporary(TDatabase *database)
+{
+    // Its maker owns it, which is the session it is attached to once it has
+    // opened; any session is asked, so that none is ever left behind.
+    for (TSession *owner : TSessionList::instance().m_sessions) {
+        auto &owned = owner->m_temporaries;
+        const auto found = std::find_if(owned.begin(), owned.end(),
+                                        [database](const auto &t) { return t.get() == database; });
+        if (found == owned.end())
+            continue;
+        // Out of the list before it goes, so that its going finds the list whole.
+        std::unique_ptr<TDatabase> going = std::move(*found);
+        owned.erase(found);
+        return;
+    }
 }
 
 int TSession::AddDatabaseListener(DatabaseListener listener)
@@ -251,7 +266,8 @@ TDatabase *TSession::OpenDatabase(const QString &databaseName)
     TDatabase *db = FindDatabase(databaseName);
     bool created = false;
     if (!db) {
-        db = new TDatabase;
+        m_temporaries.push_back(std::make_unique<TDatabase>());
+        db = m_temporaries.back().get();
         if (!m_default)
             db->setSessionName(m_sessionName);
         db->setDatabaseName(databaseName);
@@ -263,7 +279,7 @@ TDatabase *TSession::OpenDatabase(const QString &databaseName)
         db->Open();
     } catch (...) {
         if (created)
-            delete db;
+            freeTemporary(db);
         throw;
     }
     db->addRef();
@@ -279,7 +295,7 @@ void TSession::CloseDatabase(TDatabase *database)
     if (database->m_useCount > 0 || database->KeepConnection() || database->m_closing)
         return;
     if (database->Temporary())
-        delete database;
+        freeTemporary(database);
     else
         database->Close();
 }
@@ -289,7 +305,7 @@ void TSession::DropConnections()
     const QList<TDatabase *> databases = m_databases;
     for (TDatabase *db : databases) {
         if (db->Temporary() && db->UseCount() == 0)
-            delete db;
+            freeTemporary(db);
         else
             db->Close();
     }

@@ -68,6 +68,8 @@ public:
     void AddAlias(const QString &name, const QString &driverName, const TStringList &params);
     void DeleteAlias(const QString &name);
 
+    // Told as the session starts, before the engine does (for the default
+    // session); the program shows its busy cursor from here.
     std::function<void(TSession &)> OnStartup;
 
     // Told when a database of this session has opened (once the session is
@@ -92,6 +94,8 @@ private:
     void stopSession();
     void addDatabase(TDatabase *database);
     void removeDatabase(TDatabase *database);
+    // Frees a temporary database object made by OpenDatabase.
+    void freeTemporary(TDatabase *database);
     void DBNotification(TDatabaseEvent event, TDatabase &database);
 
     QString m_sessionName;
@@ -101,6 +105,9 @@ private:
     unsigned m_configMode = engine::ScopeAll;
     engine::SessionHandle m_handle = nullptr;
     QList<TDatabase *> m_databases;
+    // The temporary database objects made by OpenDatabase; freed only
+    // through freeTemporary.
+    std::vector<std::unique_ptr<TDatabase>> m_temporaries;
     std::recursive_mutex m_lock;
     std::vector<std::pair<int, DatabaseListener>> m_listeners;
     int m_lastListenerId = 0;

@@ -124,10 +124,4 @@ Status deleteAlias(SessionHandle session, const QByteArray &name)
     return unknownAlias(name);
 }
 
-Status driverNames(QList<QByteArray> *out)
-{
-    *out = {QByteArray("FIREBIRD")};
-    return status::Ok;
-}
-
 } // namespace engine

@@ -155,25 +155,6 @@ Status getProperty(DatabaseHandle database, std::uint32_t property, QByteArray *
     return status::Ok;
 }
 
-Status getProperty(DatabaseHandle database, std::uint32_t property, bool *value)
-{
-    const Entry entry(database);
-    if (!entry)
-        return entry.failure();
-    switch (property) {
-    case prop::DatabaseAutoCommit:
-        *value = true;
-        return status::Ok;
-    case prop::DatabaseTrimFixedText:
-        *value = database->trimFixedText;
-        return status::Ok;
-    case prop::DatabaseKeepWarnings:
-        *value = database->keepWarnings;
-        return status::Ok;
-    }
-    return unknownProperty();
-}
-
 Status setProperty(DatabaseHandle database, std::uint32_t property, bool value)
 {
     const Entry entry(database);
@@ -189,7 +170,6 @@ Status setProperty(DatabaseHandle database, std::uint32_t property, bool value)
         database->trimFixedText = value;
         return status::Ok;
     case prop::DatabaseKeepWarnings:
-        database->keepWarnings = value;
         return status::Ok;
     }
     return unknownProperty();

@@ -21,7 +21,7 @@ void endOfRows(CursorObject *c)
 
 // Fetches one row from the server onto the cursor's rows. EndOfData at the
 // end of the rows.
-Status fetchFromServer(CursorObject *c, bool keepAllWarnings)
+Status fetchFromServer(CursorObject *c)
 {
     StatementObject *st = c->statement;
     ISC_STATUS_ARRAY sv;
@@ -35,7 +35,6 @@ Status fetchFromServer(CursorObject *c, bool keepAllWarnings)
         c->failed = true;
         return statementFailed(st, sv);
     }
-    keepWarnings(sv, st->database, keepAllWarnings);
     std::vector<FieldValue> row;
     const Status s = decodeRow(st, &row);
     if (s != status::Ok) {
@@ -78,7 +77,7 @@ void readAhead(CursorObject *c)
 {
     std::size_t bytes = 0;
     while (bytes < ReadAheadBytes) {
-        const Status s = fetchFromServer(c, true);
+        const Status s = fetchFromServer(c);
         if (s == status::EndOfData)
             return;
         if (s != status::Ok) {
@@ -137,7 +136,7 @@ Status fetch(CursorHandle cursor, FetchDirection direction)
         const Status s = c->pendingFailure;
         c->pendingFailure = status::Ok;
         for (const ErrorEntry &e : std::as_const(c->pendingEntries))
-            errors::add(e.status, e.nativeCode, e.text);
+            errors::add(e);
         c->pendingEntries.clear();
         c->current = count;
         return s;
@@ -147,7 +146,7 @@ Status fetch(CursorHandle cursor, FetchDirection direction)
         return c->failed ? status::ServerError : status::EndOfData;
     }
     NEED(isc_dsql_fetch);
-    const Status s = fetchFromServer(c, false);
+    const Status s = fetchFromServer(c);
     if (s != status::Ok) {
         c->current = count;
         return s;

@@ -119,12 +119,6 @@ Status aliasScope(SessionHandle session, unsigned *scopes)
 
 // ---------------------------------------------------------------- helpers
 
-QString configurationFile()
-{
-    const config::Configuration c = config::read();
-    return c.file;
-}
-
 HandleCounts openHandles()
 {
     Lock lock(state().mutex);

@@ -56,7 +56,8 @@ constexpr std::uint32_t DatabaseDriverType = 0x40002; // text, read only
 constexpr std::uint32_t DatabaseAutoCommit = 0x40004;
 // Fixed-length text columns are read without their trailing blanks.
 constexpr std::uint32_t DatabaseTrimFixedText = 0x40005;
-// Server warnings of the last call are kept for lastWarnings().
+// Every connection switches it on; the server's warnings are of no use to
+// the program, so it is taken and changes nothing.
 constexpr std::uint32_t DatabaseKeepWarnings = 0x4040011;
 constexpr std::uint32_t StatementUniDirectional = 0x60010;
 constexpr std::uint32_t StatementRowsAffected = 0x60014; // read only
@@ -116,6 +117,8 @@ struct ErrorEntry {
     Status status = status::Ok;
     std::int32_t nativeCode = 0;
     QByteArray text;
+    // LockConflict: the transaction that holds the row, 0 when not named.
+    std::int64_t otherTransaction = 0;
 };
 
 // Starting and stopping. Initialisation loads the client library named in the
@@ -141,7 +144,6 @@ Status aliasNames(SessionHandle session, QList<QByteArray> *out);
 Status addAlias(SessionHandle session, const QByteArray &name, const QByteArray &driverType,
                 const ParamList &params, const QByteArray &configuredAs = {});
 Status deleteAlias(SessionHandle session, const QByteArray &name);
-Status driverNames(QList<QByteArray> *out);
 
 // Connections. name is an alias of the session; driverType may be empty.
 Status openDatabase(SessionHandle session, const QByteArray &name, const QByteArray &driverType,
@@ -160,7 +162,6 @@ Status endTransactions(DatabaseHandle database);
 Status languageDriver(DatabaseHandle database, QByteArray *charset);
 
 Status getProperty(DatabaseHandle database, std::uint32_t property, QByteArray *value);
-Status getProperty(DatabaseHandle database, std::uint32_t property, bool *value);
 Status setProperty(DatabaseHandle database, std::uint32_t property, bool value);
 Status getProperty(StatementHandle statement, std::uint32_t property, std::int64_t *value);
 Status setProperty(StatementHandle statement, std::uint32_t property, bool value);
@@ -189,17 +190,36 @@ Status readField(CursorHandle cursor, int fieldNumber, FieldValue *value);
 Status closeCursor(CursorHandle cursor);
 Status freeStatement(StatementHandle statement);
 
+// What the server's monitoring tables say about the connections to the
+// database of a connection. Each call runs its own query on the connection,
+// in a transaction that changes nothing (but the mark); the query's failure
+// is the call's.
+struct AttachmentInfo {
+    std::int64_t id = 0;
+    QByteArray user;          // in the connection's character set
+    QByteArray remoteAddress; // empty for a connection inside the server's host process
+    QByteArray remoteProcess; // the client's executable, when the client told
+    std::int64_t remotePid = 0;
+    FieldValue since; // DateTime
+};
+// The connections other than database's own, leaving out the server's own
+// system connections, oldest first; with markName, only those that carry
+// that mark (see markAttachment).
+Status otherAttachments(DatabaseHandle database, const QByteArray &markName,
+                        std::vector<AttachmentInfo> *out);
+// Sets a context variable of the connection that every other connection can
+// see at once; an empty value takes it away.
+Status markAttachment(DatabaseHandle database, const QByteArray &name, const QByteArray &value);
+// The connection that runs transaction; *found is false when the server
+// shows none (it ended, or the user may not see it).
+Status transactionAttachment(DatabaseHandle database, std::int64_t transaction, bool *found,
+                             AttachmentInfo *out);
+
 // Errors. statusText gives the engine's text for a status (at most 128
 // characters); errorEntry gives entry i (from 1) of the last failed call, with
 // status 0 when there is no such entry.
 QByteArray statusText(Status status);
 Status errorEntry(int index, ErrorEntry *entry);
-// Server warnings of the last call, when DatabaseKeepWarnings is on.
-QList<ErrorEntry> lastWarnings();
-
-// Where the configuration comes from: the file named by DBENGINE_INI, or
-// dbengine.ini beside the executable.
-QString configurationFile();
 
 // What makes the configuration file unusable. While there is a problem no
 // alias of the file is found: a lookup fails with BadConfiguration, and no

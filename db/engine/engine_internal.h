@@ -14,8 +14,6 @@ namespace engine {
 
 // ---------------------------------------------------------------- Firebird errors
 
-void keepWarnings(const ISC_STATUS *sv, const DatabaseObject *db, bool append = false);
-
 // What a failed call was doing, which decides what a lost connection means.
 enum class Call {
     Attach,  // no connection yet: the server is merely unavailable

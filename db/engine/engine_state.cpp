@@ -102,13 +102,13 @@ void dropCursor(CursorObject *cursor, Status *result)
     if (cursor->committed) {
         s = cursor->commitStatus;
         for (const ErrorEntry &e : std::as_const(cursor->commitEntries))
-            errors::add(e.status, e.nativeCode, e.text);
+            errors::add(e);
     } else if (cursor->pendingFailure != status::Ok) {
         // Reading ahead met a failure that no fetch reached, and the work was
         // undone: a caller that read only the first rows must still hear of it.
         s = cursor->pendingFailure;
         for (const ErrorEntry &e : std::as_const(cursor->pendingEntries))
-            errors::add(e.status, e.nativeCode, e.text);
+            errors::add(e);
     } else if (!cursor->failed) {
         s = commitCursorWork(cursor);
     }

@@ -42,7 +42,6 @@ struct DatabaseObject {
     unsigned short dialect = 3;
     bool readOnly = false;
     bool trimFixedText = false;
-    bool keepWarnings = false;
     int lockTimeout = 0; // seconds a statement waits for a locked row; 0: no limit
     std::set<StatementObject *> statements;
     Transaction work;    // statements without a cursor; auto-commit

@@ -11,11 +11,6 @@ QList<ErrorEntry> &errorList()
     return *list;
 }
 
-QList<ErrorEntry> &warningList()
-{
-    static auto *list = new QList<ErrorEntry>;
-    return *list;
-}
 } // namespace
 
 void clear()
@@ -23,29 +18,20 @@ void clear()
     errorList().clear();
 }
 
-void add(Status status, std::int32_t nativeCode, const QByteArray &text)
+void add(Status status, std::int32_t nativeCode, const QByteArray &text,
+         std::int64_t otherTransaction)
 {
-    errorList().append(ErrorEntry{status, nativeCode, text.left(128)});
+    errorList().append(ErrorEntry{status, nativeCode, text.left(128), otherTransaction});
+}
+
+void add(const ErrorEntry &entry)
+{
+    errorList().append(entry);
 }
 
 const QList<ErrorEntry> &entries()
 {
     return errorList();
-}
-
-void clearWarnings()
-{
-    warningList().clear();
-}
-
-void addWarning(std::int32_t nativeCode, const QByteArray &text)
-{
-    warningList().append(ErrorEntry{status::Ok, nativeCode, text});
-}
-
-const QList<ErrorEntry> &warnings()
-{
-    return warningList();
 }
 
 } // namespace engine::errors
@@ -63,11 +49,6 @@ Status errorEntry(int index, ErrorEntry *entry)
     }
     *entry = list.at(index - 1);
     return status::Ok;
-}
-
-QList<ErrorEntry> lastWarnings()
-{
-    return errors::warnings();
 }
 
 QByteArray statusText(Status s)
@@ -127,6 +108,10 @@ QByteArray statusText(Status s)
         return "The connection to the database server was lost.";
     case status::ConnectionLostInCommit:
         return "The connection to the database server was lost while committing.";
+    case status::LockConflict:
+        return "The row is locked by another transaction.";
+    case status::KeyViolation:
+        return "The key value is there already.";
     }
     return QByteArray();
 }

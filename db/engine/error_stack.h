@@ -9,11 +9,10 @@ namespace engine::errors {
 
 // Forgets the entries of the previous call.
 void clear();
-void add(Status status, std::int32_t nativeCode, const QByteArray &text);
+void add(Status status, std::int32_t nativeCode, const QByteArray &text,
+         std::int64_t otherTransaction = 0);
+// Gives back an entry kept from an earlier call.
+void add(const ErrorEntry &entry);
 const QList<ErrorEntry> &entries();
-
-void clearWarnings();
-void addWarning(std::int32_t nativeCode, const QByteArray &text);
-const QList<ErrorEntry> &warnings();
 
 } // namespace engine::errors

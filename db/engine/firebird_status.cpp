@@ -1,6 +1,8 @@
 #include "db/engine/engine_internal.h"
 #include "db/engine/error_stack.h"
 
+#include <QRegularExpression>
+
 namespace engine {
 
 namespace {
@@ -49,19 +51,44 @@ bool connectionGone(ISC_STATUS code)
     return false;
 }
 
-} // namespace
+// The SQLCODE the server gives with its lock conflicts, and with a key that
+// is there already; an entry carries it in place of the error's number.
+constexpr std::int32_t LockConflictSqlCode = -913;
+constexpr std::int32_t DuplicateKeySqlCode = -803;
 
-void keepWarnings(const ISC_STATUS *sv, const DatabaseObject *db, bool append)
+// What an entry of a refused request says, by its number.
+Status serverErrorKind(std::int32_t nativeCode)
 {
-    if (!append)
-        errors::clearWarnings();
-    if (!db || !db->keepWarnings || sv[0] != 1 || sv[1] != 0 || sv[2] != isc_arg_warning)
-        return;
-    eachMessage(sv + 2, [](ISC_STATUS code, const QByteArray &text) {
-        errors::addWarning(std::int32_t(code), text);
-        return true;
-    });
+    switch (nativeCode) {
+    case isc_deadlock:
+    case isc_lock_conflict:
+    case isc_update_conflict:
+    case isc_lock_timeout:
+    case isc_concurrent_transaction:
+    case LockConflictSqlCode:
+        return status::LockConflict;
+    case isc_unique_key_violation:
+    case isc_no_dup:
+    case isc_idx_key_value:
+    case DuplicateKeySqlCode:
+        return status::KeyViolation;
+    }
+    return status::ServerError;
 }
+
+// The transaction a lock conflict's entry names: "concurrent transaction
+// number is 1234" (the number may be too large for the status vector, so it
+// is read from the text).
+std::int64_t namedTransaction(std::int32_t nativeCode, const QByteArray &text)
+{
+    if (nativeCode != isc_concurrent_transaction)
+        return 0;
+    static const QRegularExpression number(QStringLiteral("(\\d+)\\s*$"));
+    const QRegularExpressionMatch m = number.match(QString::fromLatin1(text.left(128)));
+    return m.hasMatch() ? m.captured(1).toLongLong() : 0;
+}
+
+} // namespace
 
 // Records the errors of a failed Firebird call as entries and picks the status.
 Status fromFirebird(const ISC_STATUS *sv, Call call)
@@ -107,7 +134,11 @@ Status fromFirebird(const ISC_STATUS *sv, Call call)
     const ISC_STATUS *errorsOnly = sv;
     eachMessage(errorsOnly, [&](ISC_STATUS code, const QByteArray &text) {
         // The first entry carries the SQLCODE, the others Firebird's numbers.
-        errors::add(s, first && sqlcode != 0 ? sqlcode : std::int32_t(code), text);
+        const std::int32_t native = first && sqlcode != 0 ? sqlcode : std::int32_t(code);
+        // A plain refusal's entries say what kind it was; other statuses
+        // say it themselves.
+        const Status kind = s == status::ServerError ? serverErrorKind(native) : s;
+        errors::add(kind, native, text, namedTransaction(native, text));
         first = false;
         return true;
     });

@@ -269,7 +269,6 @@ Status openServerCursor(StatementObject *st, XSQLDA *in, CursorHandle *cursor)
     ISC_STATUS_ARRAY sv;
     if (client::isc_dsql_execute.function(sv, &st->transaction->handle, &st->stmt, db->dialect, in))
         return statementFailed(st, sv);
-    keepWarnings(sv, db);
     if (!cursor) {
         client::isc_dsql_free_statement.function(sv, &st->stmt, DSQL_close);
         const Status s = commitReading(db);
@@ -298,7 +297,6 @@ Status runDirectWithoutRows(StatementObject *st)
                                                     textLength(st->text), st->text.constData(),
                                                     db->dialect, nullptr))
         return statementFailed(st, sv);
-    keepWarnings(sv, db);
     finishStatement(db);
     return status::Ok;
 }
@@ -343,7 +341,6 @@ Status runDirectWithRow(StatementObject *st, CursorHandle *cursor)
     if (!client::isc_dsql_exec_immed2.function(sv, &db->db, &db->reading.handle,
                                                textLength(st->text), st->text.constData(),
                                                db->dialect, nullptr, st->out.get())) {
-        keepWarnings(sv, db);
         return keepDirectRow(st, cursor);
     }
     if (sv[1] != isc_sing_select_err && sv[1] != isc_stream_eof)
@@ -368,7 +365,6 @@ Status runWithoutCursor(StatementObject *st, XSQLDA *in)
             : client::isc_dsql_execute.function(sv, &db->work.handle, &st->stmt, db->dialect, in);
     if (r)
         return statementFailed(st, sv);
-    keepWarnings(sv, db);
     // Asking costs a round trip: only the plain changes say how many rows
     // they changed; a procedure's count is left unknown.
     const bool counted = st->type == isc_info_sql_stmt_insert ||
@@ -404,7 +400,6 @@ Status execute(StatementHandle statement, CursorHandle *cursor)
         NEED(isc_dsql_execute_immediate);
         NEED(isc_dsql_exec_immed2);
     }
-    errors::clearWarnings();
     st->rowsAffected = -1;
     DatabaseObject *db = st->database;
     const bool reading = isSelect(st);

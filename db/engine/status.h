@@ -56,6 +56,13 @@ constexpr Status ConnectionLost = 0x3310;
 // It went away while the work was being committed: whether it took effect is
 // not known.
 constexpr Status ConnectionLostInCommit = 0x3311;
+// What the server's own entries of a refused request say, where it matters
+// to the caller. The call itself answers ServerError, as for any refusal.
+// The row the statement needs is held by another transaction: a lock
+// conflict, an update conflict, a deadlock or a lock time-out.
+constexpr Status LockConflict = 0x3312;
+// A primary or unique key met a value that is there already.
+constexpr Status KeyViolation = 0x3313;
 } // namespace status
 
 } // namespace engine

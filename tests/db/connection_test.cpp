@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
+#include <string_view>
 #include <thread>
 
 namespace {
@@ -230,6 +232,49 @@ TEST_F(EmbeddedDatabase, AQueryOnAnAliasGetsATemporaryConnection)
     db.Open();
     EXPECT_EQ(Session().FindDatabase(QStringLiteral("KVT")), &db);
     EXPECT_EQ(Session().DatabaseCount(), 1);
+}
+
+// Whichever way a temporary connection ends, nothing of it stays behind: no
+// database object in any session and no engine handle.
+TEST_F(EmbeddedDatabase, TemporaryConnectionsLeaveNothingBehind)
+{
+    struct Case {
+        const char *how;
+        QString session;
+        QString alias;
+        std::function<void(TSession &)> end;
+    };
+    const Case cases[] = {
+        {"dropped", QString(), QStringLiteral("KVT"), [](TSession &s) { s.DropConnections(); }},
+        {"given back without KeepConnections", QString(), QStringLiteral("KVT"),
+         [](TSession &) {}},
+        {"with its session", QStringLiteral("Treti"), QStringLiteral("KVT"),
+         [](TSession &s) { s.Close(); }},
+        {"with the engine", QStringLiteral("Treti"), QStringLiteral("KVT"),
+         [](TSession &) { Session().Close(); }},
+        {"never opened", QString(), QStringLiteral("NO_SUCH_ALIAS"), [](TSession &) {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        TSession *session = Sessions().OpenSession(c.session);
+        session->setKeepConnections(std::string_view(c.how) !=
+                                    "given back without KeepConnections");
+        try {
+            TQuery q;
+            q.setSessionName(c.session);
+            q.setDatabaseName(c.alias);
+            q.SQL().setText(QStringLiteral("select count(*) from RES"));
+            q.Open();
+            EXPECT_EQ(q.Fields(0).AsString(), QStringLiteral("0"));
+        } catch (const EDBEngineError &e) {
+            EXPECT_EQ(c.alias, QStringLiteral("NO_SUCH_ALIAS")) << e.Message().toStdString();
+        }
+        c.end(*session);
+        session->setKeepConnections(true);
+        EXPECT_EQ(session->FindDatabase(c.alias), nullptr);
+        EXPECT_EQ(Session().FindDatabase(c.alias), nullptr);
+        EXPECT_EQ(engine::openHandles().databases, 0);
+    }
 }
 
 TEST_F(EmbeddedDatabase, SessionAliasesLiveInMemory)

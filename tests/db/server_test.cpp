@@ -1,3 +1,4 @@
+#include "db/attachments.h"
 #include "db/lockwait.h"
 #include "embedded_fixture.h"
 #include "tests/support/firebird/held_update.h"
@@ -6,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <algorithm>
+#include <unistd.h>
 
 namespace {
 
@@ -130,6 +132,52 @@ TEST_F(ServerDatabase, ACzechPathInServerNameConnects)
         << (r.output + r.messages).toStdString();
 }
 
+// Another connection of this process, as the monitoring tables show it to
+// "_Main": found with its client's details, marked and unmarked at once,
+// and never "_Main" itself.
+TEST_F(ServerDatabase, OtherConnectionsAreSeenWithTheirMarks)
+{
+    const auto ofThisProcess = [](const QList<TAttachmentInfo> &all) {
+        QList<TAttachmentInfo> mine;
+        for (const TAttachmentInfo &a : all) {
+            if (a.remotePid == qint64(getpid()))
+                mine << a;
+        }
+        return mine;
+    };
+    TDatabase main, other;
+    connect(main, QStringLiteral("_Main"), server->password());
+    EXPECT_TRUE(ofThisProcess(OtherAttachments(QStringLiteral("_Main"))).isEmpty());
+    connect(other, QStringLiteral("_Other"), server->password());
+
+    main.EndTransactions();
+    const QList<TAttachmentInfo> others = ofThisProcess(OtherAttachments(QStringLiteral("_Main")));
+    ASSERT_EQ(others.size(), 1);
+    const TAttachmentInfo &seen = others.front();
+    EXPECT_GT(seen.id, 0);
+    EXPECT_EQ(seen.user, QStringLiteral("SYSDBA"));
+    EXPECT_TRUE(seen.remoteAddress.startsWith(QStringLiteral("127.0.0.1")))
+        << seen.remoteAddress.toStdString();
+    EXPECT_FALSE(seen.remoteProcess.isEmpty());
+    EXPECT_LE(qAbs(seen.since.secsTo(QDateTime::currentDateTime())), 600);
+
+    // A quote in a name or value goes to the server as text, not as SQL.
+    const QString names[] = {QStringLiteral("VELMORA_RUN"), QStringLiteral("it's")};
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        MarkAttachment(QStringLiteral("_Other"), name, QStringLiteral("o'clock"));
+        main.EndTransactions();
+        const QList<TAttachmentInfo> marked =
+            OtherAttachmentsMarked(QStringLiteral("_Main"), name);
+        ASSERT_EQ(marked.size(), 1);
+        EXPECT_EQ(marked.front().id, seen.id);
+        EXPECT_TRUE(OtherAttachmentsMarked(QStringLiteral("_Other"), name).isEmpty());
+        MarkAttachment(QStringLiteral("_Other"), name, QString());
+        main.EndTransactions();
+        EXPECT_TRUE(OtherAttachmentsMarked(QStringLiteral("_Main"), name).isEmpty());
+    }
+}
+
 namespace {
 
 // A row another client holds locked, and the connection "_Main" to its database.
@@ -185,7 +233,14 @@ TEST_F(LockedRow, TheWaitGoesInSlicesThatNameTheHolderUntilTheBound)
         FAIL() << "the row was not locked";
     } catch (const EDBEngineError &e) {
         EXPECT_TRUE(IsLockConflict(e)) << e.Message().toStdString();
+        EXPECT_FALSE(IsKeyViolation(e));
         EXPECT_GT(ConflictingTransaction(e), 0);
+        // The kind is the entries'; the error itself, which the run log
+        // shows, stays a plain refusal with the server's number in its entries.
+        EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerError);
+        EXPECT_EQ(e.Errors(0).Message(),
+                  QString::fromLatin1(engine::statusText(engine::status::ServerError)));
+        EXPECT_NE(e.Errors(1).NativeError(), 0);
     }
     // Bounded, in slices of a second.
     EXPECT_GE(timer.elapsed(), 4750);
@@ -285,6 +340,8 @@ TEST_F(LockedRow, AKeyHeldByAnUncommittedInsertIsWaitedFor)
                 ADD_FAILURE() << "the key was inserted twice";
             } catch (const EDBEngineError &e) {
                 EXPECT_TRUE(IsKeyViolation(e)) << e.Message().toStdString();
+                EXPECT_FALSE(IsLockConflict(e));
+                EXPECT_EQ(e.Errors(0).ErrorCode(), engine::status::ServerError);
             }
             EXPECT_LT(timer.elapsed(), c.afterMs + 3000);
             ASSERT_TRUE(hold.waitEnded());
