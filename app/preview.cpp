@@ -10,6 +10,8 @@
 #include "db/attachments.h"
 #include "db/errors.h"
 
+#include <QElapsedTimer>
+
 using Input = UpdateOperator::Input;
 
 namespace {
@@ -62,16 +64,19 @@ PreviewReport MakePreview(D08MainObjects &o, const UpdateOperator &inputs,
         CheckInputs(r, o, inputs);
         const QDate cutOver = CutOverDate().date();
         r.repricesLive = RepricesLiveService(CutOverDate(), localNow);
+        QElapsedTimer counting;
+        counting.start();
         r.groups = CountSplitGroups(o, cutOver);
         r.stays = CountSplitStays(o, cutOver);
         r.reservations = CountFeeReservations(o, cutOver, o.serviceMode);
+        const double countingMs = counting.nsecsElapsed() / 1e6;
         for (const TAttachmentInfo &a : OtherAttachments(o.Database1.DatabaseName()))
             r.others << DescribeAttachment(a);
         for (const TAttachmentInfo &a :
              OtherAttachmentsMarked(o.Database1.DatabaseName(), SoleRunCheck::MarkName()))
             r.runs << DescribeAttachment(a);
-        r.estimate =
-            EstimateRun(MeasureRoundTripMs(o.Database1), r.groups, r.stays, r.reservations);
+        r.link = MeasureLink(o.Database1, countingMs, 3);
+        r.estimate = EstimateRun(r.link, r.groups, r.stays, r.reservations);
     } catch (const EDatabaseError &error) {
         r.failure = ConnectFailureReason(error.Message());
     }

@@ -24,6 +24,7 @@ struct PreviewReport {
     int reservations = 0; // reservations that would get fee lines now
     QStringList others;   // the other connections, described
     QStringList runs;     // those of them that are update runs under way
+    LinkMeasure link;     // the round trip and the server's speed
     RunEstimate estimate; // the run's time, one by one and in batches
     QString failure;      // why the database could not be asked
 

@@ -115,6 +115,8 @@ int RunPreview(TFormD08Main &form, bool json, RunReport *report)
     report->otherConnections = preview.others;
     report->firstError = answered ? QString() : preview.failure;
     report->nothingLeftToDo = answered && preview.groups == 0 && preview.reservations == 0;
+    if (answered)
+        report->estimate = preview.estimate;
     report->seconds = double(clock.elapsed()) / 1000.0;
     return preview.runnable() && answered ? 0 : 1;
 }

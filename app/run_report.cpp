@@ -40,6 +40,18 @@ QByteArray RunReportJson(const RunReport &r)
     // Milliseconds are enough, and keep the number short.
     o.insert(QStringLiteral("seconds"), std::round(r.seconds * 1000.0) / 1000.0);
     o.insert(QStringLiteral("log"), TextOrNull(r.log));
+    const auto estimated = [&r](double RunEstimate::*field, double unit) {
+        return r.estimate ? QJsonValue(std::round(*r.estimate.*field * unit) / unit)
+                          : QJsonValue(QJsonValue::Null);
+    };
+    o.insert(QStringLiteral("round_trip_ms"), estimated(&RunEstimate::roundTripMs, 100));
+    o.insert(QStringLiteral("server_ms_per_call"), estimated(&RunEstimate::serverMsPerCall, 100));
+    o.insert(QStringLiteral("estimated_seconds"), estimated(&RunEstimate::plainSeconds, 10));
+    o.insert(QStringLiteral("estimated_batched_seconds"),
+             estimated(&RunEstimate::batchedSeconds, 10));
+    o.insert(QStringLiteral("batch_recommended"), r.estimate
+                                                      ? QJsonValue(r.estimate->recommendsBatches())
+                                                      : QJsonValue(QJsonValue::Null));
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 

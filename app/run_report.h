@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/run_estimate.h"
 #include "app/run_outcome.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What one unattended run or preview did, for scripts: with --json it goes to
 // standard output as one JSON object on one line, in place of the Czech
@@ -35,6 +37,8 @@ struct RunReport {
     // The database needs no more: nothing to split and no reservation left
     // to give fee lines, and the run or preview got that far.
     bool nothingLeftToDo = false;
+    // A preview that could count: the measured link and the run's time.
+    std::optional<RunEstimate> estimate;
 };
 
 // The object in one line, without a line end.

@@ -1,12 +1,15 @@
-// network_bench [--delays=0,1,10,30] [--client-up-to=MS] [sizes...]: for each
-// size (default 3000) makes a demo database and runs the update on it
-// embedded, then serves fresh copies from the private Firebird server behind
-// a relay that counts round trips and holds each one for the given
-// milliseconds (half each way). At each delay it runs the update unattended in
-// this process one call at a time and with its row calls in batches, sends
-// the statements of the run's log with the command-line client (a COMMIT after
-// each; only up to --client-up-to milliseconds, as it is slow), and asks the
-// preview for its estimates of both runs.
+// network_bench [--delays=0,1,10,30] [--runs=embedded,plain,batched,client]
+// [--client-up-to=MS] [sizes...]: for each size (default 3000) makes a demo
+// database and runs the update on it embedded, then serves fresh copies from
+// the private Firebird server behind a relay that counts round trips and
+// holds each one for the given milliseconds (half each way). At each delay it
+// asks the preview for its estimates of both runs, runs the update
+// unattended in this process one call at a time and with its row calls in
+// batches, and sends the statements of the run's log with the command-line
+// client (a COMMIT after each; only up to --client-up-to milliseconds, as it
+// is slow). --runs chooses which of them run: at 50,000 reservations and
+// 30 ms the run one call at a time alone takes the better part of an hour.
+// The client sends what the plain run logged, so it needs the plain run.
 //
 // Targets: at 30 ms per round trip the batched run at most 3 times the
 // embedded run; at most 0.1 round trips per row call of step 7 in batches;
@@ -45,6 +48,7 @@ struct Measure {
     long long rowTrips = 0;
     double longestGapMs = 0;
     double splitSeconds = 0, feeSeconds = 0;
+    double beforeSeconds = 0; // the run before step 7
     double perStatement() const { return statements > 0 ? double(roundTrips) / statements : 0; }
     double perRowCall() const { return rowCalls > 0 ? double(rowTrips) / rowCalls : 0; }
 };
@@ -80,6 +84,7 @@ public:
     void stepStarted(int step) override
     {
         if (step == 7) {
+            beforeNs = run.nsecsElapsed();
             inStep = true;
             start = count();
             timer.start();
@@ -100,8 +105,8 @@ public:
     bool inStep = false;
     long long start = 0, end = 0;
     int rows = 0;
-    qint64 splitNs = 0, stepNs = 0;
-    QElapsedTimer timer;
+    qint64 splitNs = 0, stepNs = 0, beforeNs = 0;
+    QElapsedTimer timer, run;
 
 private:
     const TcpRelay *m_relay;
@@ -141,6 +146,7 @@ Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const 
             relay->resetCount();
         QElapsedTimer timer;
         timer.start();
+        watch.run.start();
         driver.ConnectDatabase();
         driver.AdvGlowButton1Click();
         m.seconds = timer.nsecsElapsed() / 1e9;
@@ -150,6 +156,7 @@ Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const 
         m.rowTrips = watch.end - watch.start;
         m.splitSeconds = watch.splitNs / 1e9;
         m.feeSeconds = (watch.stepNs - watch.splitNs) / 1e9;
+        m.beforeSeconds = watch.beforeNs / 1e9;
         driver.setObserver(nullptr);
     }
     Session().Close();
@@ -215,13 +222,32 @@ Measure RunClient(drivertest::DemoSite &site, const fbtest::FirebirdServer &serv
     return m;
 }
 
+// estimate: the preview's, 0 for none; its error is printed beside it.
 void PrintRow(int delayMs, const char *who, const Measure &m, double estimate, double embedded)
 {
-    std::printf("  %5d %-8s %10d %10.2f %10.3f %10.1f %10.1f %12s %10.2f%s\n", delayMs, who,
+    const QString estimated =
+        estimate > 0 ? QString::number(estimate, 'f', 1) : QString();
+    const QString error = estimate > 0 && m.seconds > 0
+                              ? QStringLiteral("%1 %").arg(
+                                    100 * (estimate - m.seconds) / m.seconds, 0, 'f', 0)
+                              : QString();
+    std::printf("  %5d %-8s %10d %10.2f %10.3f %10.1f %10.1f %12s %8s %10s%s\n", delayMs, who,
                 m.statements, m.perStatement(), m.perRowCall(), m.longestGapMs, m.seconds,
-                estimate > 0 ? qPrintable(QString::number(estimate, 'f', 1)) : "",
-                embedded > 0 ? m.seconds / embedded : 0, m.ok ? "" : "  (failed)");
+                qPrintable(estimated), qPrintable(error),
+                embedded > 0 ? qPrintable(QString::number(m.seconds / embedded, 'f', 2)) : "",
+                m.ok ? "" : "  (failed)");
+    if (m.beforeSeconds > 0) // the program's runs
+        std::printf("  %5s %-8s before step 7 %.1f s, split phase %.1f s, fee phase %.1f s, "
+                    "%lld round trips (%lld in step 7)\n",
+                    "", "", m.beforeSeconds, m.splitSeconds, m.feeSeconds, m.roundTrips,
+                    m.rowTrips);
     std::fflush(stdout);
+}
+
+// Within 30 % of the measured time.
+bool EstimateHolds(const Measure &m, double estimate)
+{
+    return std::abs(estimate - m.seconds) <= 0.3 * m.seconds;
 }
 
 QList<int> IntList(const QByteArray &text, bool *ok)
@@ -236,30 +262,58 @@ QList<int> IntList(const QByteArray &text, bool *ok)
     return out;
 }
 
+struct Runs {
+    bool embedded = true, plain = true, batched = true, client = true;
+};
+
+bool ParseRuns(const QByteArray &text, Runs *runs)
+{
+    *runs = Runs{false, false, false, false};
+    for (const QByteArray &part : text.split(',')) {
+        const QByteArray name = part.trimmed();
+        if (name == "embedded")
+            runs->embedded = true;
+        else if (name == "plain")
+            runs->plain = true;
+        else if (name == "batched")
+            runs->batched = true;
+        else if (name == "client")
+            runs->client = true;
+        else
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QList<int> sizes, delays{0, 1, 10, 30};
+    Runs runs;
     int clientUpTo = 30;
     for (int i = 1; i < argc; ++i) {
         const QByteArray arg(argv[i]);
         bool ok = false;
         if (arg.startsWith("--delays="))
             delays = IntList(arg.mid(9), &ok);
+        else if (arg.startsWith("--runs="))
+            ok = ParseRuns(arg.mid(7), &runs);
         else if (arg.startsWith("--client-up-to="))
             clientUpTo = arg.mid(15).toInt(&ok);
         else
             sizes << arg.toInt(&ok);
         if (!ok || (!sizes.isEmpty() && sizes.last() < 0)) {
-            std::fprintf(stderr, "usage: network_bench [--delays=0,1,10,30] [--client-up-to=MS] "
+            std::fprintf(stderr, "usage: network_bench [--delays=0,1,10,30] "
+                                 "[--runs=embedded,plain,batched,client] [--client-up-to=MS] "
                                  "[reservations...]\n");
             return 2;
         }
     }
     if (sizes.isEmpty())
         sizes = {3000};
+    runs.client = runs.client && runs.plain;
     fbtest::FirebirdServer server;
     if (!server.start()) {
         std::fprintf(stderr, "server: %s\n", qPrintable(server.error()));
@@ -267,6 +321,8 @@ int main(int argc, char **argv)
     }
     bool met = true;
     for (int n : sizes) {
+        QElapsedTimer making;
+        making.start();
         drivertest::DemoSite site(n);
         const QString prepared = site.filePath(QStringLiteral("prepared.fdb"));
         const QString database = site.filePath(QStringLiteral("run.fdb"));
@@ -275,13 +331,18 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "demo database: %s\n", qPrintable(site.error()));
             return 2;
         }
-        const Measure embedded = RunProgram(site, database, QString(), nullptr, false);
-        std::printf("%d reservations: embedded run %.1f s (%d statements, %d row calls in step "
-                    "7)\n",
-                    n, embedded.seconds, embedded.statements, embedded.rowCalls);
-        std::printf("  %5s %-8s %10s %10s %10s %10s %10s %12s %10s\n", "ms/rt", "run", "statements",
-                    "trips/stmt", "trips/call", "gap [ms]", "time [s]", "estimate [s]",
-                    "/embedded");
+        std::printf("%d reservations: demo database made in %.1f s\n", n,
+                    making.nsecsElapsed() / 1e9);
+        Measure embedded;
+        if (runs.embedded) {
+            embedded = RunProgram(site, database, QString(), nullptr, false);
+            std::printf("  embedded run %.1f s (%d statements, %d row calls in step 7)\n",
+                        embedded.seconds, embedded.statements, embedded.rowCalls);
+            met = met && embedded.ok;
+        }
+        std::printf("  %5s %-8s %10s %10s %10s %10s %10s %12s %8s %10s\n", "ms/rt", "run",
+                    "statements", "trips/stmt", "trips/call", "gap [ms]", "time [s]",
+                    "estimate [s]", "error", "/embedded");
         for (int delay : delays) {
             TcpRelay relay(server.port(), std::chrono::microseconds(delay * 500));
             const QString served =
@@ -290,33 +351,37 @@ int main(int argc, char **argv)
                 return 2;
             const PreviewReport preview = Preview(site, served, server.password());
             const RunEstimate &estimate = preview.estimate;
-            const Measure plain = RunProgram(site, served, server.password(), &relay, false);
-            const QStringList statements = SentStatements(site.logEntries());
-            if (!CopyFresh(prepared, database))
-                return 2;
-            const Measure batched = RunProgram(site, served, server.password(), &relay, true);
-            PrintRow(delay, "plain", plain, estimate.plainSeconds, embedded.seconds);
-            PrintRow(delay, "batched", batched, estimate.batchedSeconds, embedded.seconds);
-            if (delay <= clientUpTo) {
+            std::printf("  %5d preview: round trip %.2f ms, server %.4f ms a row read, count "
+                        "queries %.0f ms (%.2f ms a call); %d groups, %d stays, %d "
+                        "reservations\n",
+                        delay, preview.link.roundTripMs, preview.link.serverRowMs,
+                        preview.link.countQueriesMs, estimate.serverMsPerCall, preview.groups,
+                        preview.stays, preview.reservations);
+            std::fflush(stdout); // a long run follows
+            const bool judged = delay == 1 || delay == 30;
+            QStringList statements;
+            if (runs.plain) {
+                const Measure plain = RunProgram(site, served, server.password(), &relay, false);
+                statements = SentStatements(site.logEntries());
+                PrintRow(delay, "plain", plain, estimate.plainSeconds, embedded.seconds);
+                met = met && plain.ok && plain.longestGapMs < 100 &&
+                      (!judged || EstimateHolds(plain, estimate.plainSeconds));
+            }
+            if (runs.batched) {
+                if (!CopyFresh(prepared, database))
+                    return 2;
+                const Measure batched = RunProgram(site, served, server.password(), &relay, true);
+                PrintRow(delay, "batched", batched, estimate.batchedSeconds, embedded.seconds);
+                met = met && batched.ok && batched.perRowCall() <= 0.1 &&
+                      batched.longestGapMs < 100 &&
+                      (!judged || EstimateHolds(batched, estimate.batchedSeconds));
+                if (delay == 30 && runs.embedded)
+                    met = met && batched.seconds <= 3 * embedded.seconds;
+            }
+            if (runs.client && delay <= clientUpTo) {
                 const Measure client = RunClient(site, server, relay, prepared, statements);
                 PrintRow(delay, "client", client, 0, embedded.seconds);
                 met = met && client.ok;
-            }
-            std::printf("  %5d preview: round trip %.2f ms; %d groups, %d stays, %d reservations; "
-                        "split phase %.1f s / %.1f s, fee phase %.1f s / %.1f s (plain / "
-                        "batched)\n",
-                        delay, estimate.roundTripMs, preview.groups, preview.stays,
-                        preview.reservations, plain.splitSeconds, batched.splitSeconds,
-                        plain.feeSeconds, batched.feeSeconds);
-            met = met && plain.ok && batched.ok && batched.perRowCall() <= 0.1 &&
-                  plain.longestGapMs < 100 && batched.longestGapMs < 100;
-            if (delay == 30)
-                met = met && batched.seconds <= 3 * embedded.seconds;
-            if (delay == 1 || delay == 30) {
-                for (const auto &[measured, estimated] :
-                     {std::pair{plain.seconds, estimate.plainSeconds},
-                      std::pair{batched.seconds, estimate.batchedSeconds}})
-                    met = met && std::abs(estimated - measured) <= 0.3 * measured;
             }
         }
     }

@@ -135,6 +135,15 @@ TEST_F(CommandLineSettings, PreviewObjectCountsWhatTheRunThenDoes)
     EXPECT_EQ(preview.value("stays").toInt(), 7);
     EXPECT_EQ(preview.value("reservations").toInt(), 11);
     EXPECT_TRUE(preview.value("log").isNull()); // a preview logs nothing
+    // Its estimate: embedded there is no link to wait on, and the run takes
+    // seconds, with no advice to batch.
+    EXPECT_GE(preview.value("round_trip_ms").toDouble(-1), 0);
+    EXPECT_LT(preview.value("round_trip_ms").toDouble(), 5);
+    EXPECT_GT(preview.value("server_ms_per_call").toDouble(), 0);
+    EXPECT_GT(preview.value("estimated_seconds").toDouble(), 0);
+    EXPECT_GT(preview.value("estimated_batched_seconds").toDouble(), 0);
+    EXPECT_LT(preview.value("estimated_seconds").toDouble(), 60);
+    EXPECT_EQ(preview.value("batch_recommended"), QJsonValue(false));
     EXPECT_FALSE(QFile::exists(site.logPath()));
     EXPECT_EQ(catalogue(), before);
 
@@ -142,6 +151,8 @@ TEST_F(CommandLineSettings, PreviewObjectCountsWhatTheRunThenDoes)
     EXPECT_EQ(run1.value("groups").toInt(), preview.value("groups").toInt());
     EXPECT_EQ(run1.value("stays").toInt(), preview.value("stays").toInt());
     EXPECT_EQ(run1.value("log").toString(), site.logPath()); // no alias: the usual log
+    for (const char *estimate : {"round_trip_ms", "estimated_seconds", "batch_recommended"})
+        EXPECT_TRUE(run1.value(estimate).isNull()) << estimate; // a run measures, not estimates
 
     // A preview that would fail says so in its outcome and exit status.
     const QJsonObject invalid = OnlyObject(run({"--preview", "--json", "--price=60"}));
