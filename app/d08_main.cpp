@@ -60,8 +60,8 @@ TAdvGlowButton *placeButton(QWidget *form, const char *name, const QRect &rect,
 
 } // namespace
 
-TFormD08Main::TFormD08Main(QWidget *parent, const ParamOverrides &overrides)
-    : QWidget(parent, FixedWindowFlags(Qt::Window)), m_driver(*this, *this)
+TFormD08Main::TFormD08Main(QWidget *parent, const ParamOverrides &overrides, RunMode mode)
+    : QWidget(parent, FixedWindowFlags(Qt::Window)), m_driver(*this, *this, mode)
 {
     m_driver.setOverrides(overrides);
     setObjectName(QStringLiteral("FormD08Main"));

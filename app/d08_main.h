@@ -24,8 +24,10 @@ class TFormD08Main : public QWidget, public D08MainObjects, public UpdateOperato
 
 public:
     // Lays out the controls and runs FormCreate (which reads DIZ.ini, or what
-    // overrides says in its place).
-    explicit TFormD08Main(QWidget *parent = nullptr, const ParamOverrides &overrides = {});
+    // overrides says in its place). mode: how the update logic meets its
+    // operator; unattended it talks to the window through UnattendedOperator.
+    explicit TFormD08Main(QWidget *parent = nullptr, const ParamOverrides &overrides = {},
+                          RunMode mode = RunMode::Window);
     ~TFormD08Main() override;
 
     // Controls, in the order of the window's design (the rectangle first, so

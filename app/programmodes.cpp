@@ -164,7 +164,7 @@ int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOp
             const QString text =
                 problem + QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo.");
             WriteToStandardError(text);
-            form.driver().WriteLog(loglabel::BackupFolder + text);
+            form.driver().runLog().write(loglabel::BackupFolder + text);
             report->outcome = OutcomeName(RunOutcome::StoppedBeforeChanges);
             return 1;
         }

@@ -6,37 +6,47 @@
 #include "app/lockwait_report.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
+#include "app/run_log.h"
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
-#include "app/runlog.h"
 #include "app/sole_run.h"
 #include "app/statement_runner.h"
 #include "app/stay_fee_walk.h"
+#include "app/unattended.h"
 #include "app/update_run.h"
 #include "db/lockwait.h"
 
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 // The update logic of the main window, in front of the pieces that do it:
 // start-up configuration and connection, the run log and statement runner,
 // input validation, the stay split and fee pass, and the update run. It works
 // on the window's objects and reaches the operator only through
-// UpdateOperator. GUI thread only.
+// UpdateOperator: the one given, or unattended the UnattendedOperator in front
+// of it. GUI thread only.
 class UpdateDriver {
 public:
     using Outcome = RunOutcome;
     using Observer = RunObserver;
-    using Clock = StatementRunner::Clock;
+    using Clock = RunLog::Clock;
     using BeforeChanges = UpdateRun::BeforeChanges;
 
-    UpdateDriver(D08MainObjects &objects, UpdateOperator &ui);
+    UpdateDriver(D08MainObjects &objects, UpdateOperator &ui, RunMode mode = RunMode::Window);
+
+    // The operator the run talks to.
+    UpdateOperator &runOperator() { return m_ui; }
+    // The run log, shared by the run's parts and whoever runs beside them.
+    RunLog &runLog() { return m_log; }
+    // Where a signal that asks the program to end is seen.
+    const RunPump &pump() const { return m_pump; }
 
     // The local clock used for log timestamps and the re-pricing test;
     // QDateTime::currentDateTime unless replaced.
-    void setClock(Clock clock) { m_runner.setClock(std::move(clock)); }
-    QDateTime now() const { return m_runner.now(); }
+    void setClock(Clock clock) { m_log.setClock(std::move(clock)); }
+    QDateTime now() const { return m_log.now(); }
     // Asked at every pump: the signal that asks the program to end, 0 while
     // none has. The run then stops there, after the statement in flight.
     void setInterruptCheck(std::function<int()> check)
@@ -61,7 +71,7 @@ public:
     // FormCreate.
     void setOverrides(ParamOverrides overrides) { m_setup.setOverrides(std::move(overrides)); }
     // Where the run log goes; the file beside the program unless set.
-    void setLogChoice(RunLogChoice choice) { m_runner.setLogChoice(std::move(choice)); }
+    void setLogChoice(RunLogChoice choice) { m_log.setChoice(std::move(choice)); }
     // Reads DIZ.ini (beside the executable unless overridden) into Database1;
     // see ConnectionSetup.
     // Batch=1 there sends the row calls of step 7 in batches.
@@ -70,10 +80,6 @@ public:
     void setBatched(bool batched) { m_walk.setBatched(batched); }
     // The connect step; see ConnectionSetup. Never throws.
     void ConnectDatabase() { m_setup.ConnectDatabase(); }
-
-    // --- Run log and statement runner (see StatementRunner) ---
-
-    bool WriteLog(const QString &message) { return m_runner.WriteLog(message); }
 
     // --- The run ---
 
@@ -89,14 +95,16 @@ public:
     int failedStatements() const { return m_runner.failedStatements(); }
     // The server's text of the first of them; see StatementRunner.
     QString firstFailure() const { return m_runner.firstFailure(); }
-    QString logFilePath() const { return m_runner.logPath(); }
+    QString logFilePath() const { return m_log.path(); }
     // Why the database could not be reached, while it still cannot; empty
     // when it is connected.
     QString connectionFailure() const;
 
 private:
     D08MainObjects &o;
+    std::optional<UnattendedOperator> m_unattended;
     UpdateOperator &m_ui;
+    RunLog m_log;
     RunPump m_pump;
     ConnectionKeeper m_keeper;
     StatementRunner m_runner;
