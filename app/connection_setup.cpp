@@ -7,8 +7,8 @@
 #include "app/notices.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
+#include "app/run_log.h"
 #include "app/run_notice.h"
-#include "app/unattended.h"
 #include "db/database.h"
 #include "db/errors.h"
 #include "db/lockwait.h"
@@ -36,9 +36,8 @@ QString ConnectFailureLine(const QString &reason)
 } // namespace
 
 ConnectionSetup::ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
-                                 ConnectionKeeper &keeper, WriteLog writeLog)
-    : m_database(database), m_ui(ui), m_lockWait(lockWait), m_keeper(keeper),
-      m_writeLog(std::move(writeLog))
+                                 ConnectionKeeper &keeper, RunLog &log)
+    : m_database(database), m_ui(ui), m_lockWait(lockWait), m_keeper(keeper), m_log(log)
 {
 }
 
@@ -97,14 +96,14 @@ void ConnectionSetup::ConnectDatabase()
     reason = ConnectFailureReason(reason, &lockFolderProblem);
     m_connectFailure = OneLine(reason);
     // Otherwise only the validation failure that follows would be seen.
-    m_writeLog(loglabel::ConnectionFailed + QStringLiteral("Připojení k databázi se nezdařilo: ") +
-               m_connectFailure);
-    if (isUnattended())
-        WriteToStandardError(ConnectFailureLine(reason));
-    else if (lockFolderProblem)
-        m_ui.showPlainMessage(reason); // the operator can have it mended
-    // Otherwise the reason is not shown in the window: the notice tells the
-    // operator what to do, and the log keeps why.
+    m_log.write(loglabel::ConnectionFailed + QStringLiteral("Připojení k databázi se nezdařilo: ") +
+                m_connectFailure);
+    // The window shows the reason only when the operator can have it mended;
+    // otherwise the notice tells what to do, and the log keeps why.
+    if (lockFolderProblem)
+        m_ui.tell(reason, ConnectFailureLine(reason));
+    else
+        m_ui.report(ConnectFailureLine(reason));
     m_ui.setStatusText(QStringLiteral("Database connect ERROR"));
     ShowRunNotice(m_database, m_ui, NoticeConnectFailed);
 }

@@ -3,9 +3,9 @@
 #include "app/settings.h"
 
 #include <QString>
-#include <functional>
 
 class ConnectionKeeper;
+class RunLog;
 class TDatabase;
 class TLockWait;
 class UpdateOperator;
@@ -14,10 +14,8 @@ class UpdateOperator;
 // the reconnect limit, then the connect step.
 class ConnectionSetup {
 public:
-    using WriteLog = std::function<void(const QString &message)>;
-
     ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
-                    ConnectionKeeper &keeper, WriteLog writeLog);
+                    ConnectionKeeper &keeper, RunLog &log);
 
     // Alias, user name and password of settings into the connection, its lock
     // wait and reconnect limit; the alias diagnostic when the alias, taken
@@ -27,8 +25,8 @@ public:
     void ReadConfiguration(const DizSettings &settings);
     // Opens the connection and sets the status label to "Database connect OK",
     // or on any failure to "Database connect ERROR" and shows the
-    // connection-failure notice. A failure's reason goes to the run log (and
-    // standard error unattended) first, so that it is not mistaken for what
+    // connection-failure notice. A failure's reason goes to the run log and
+    // the operator's report first, so that it is not mistaken for what
     // follows from it. Never throws.
     void ConnectDatabase();
     // Why the last connect step failed; empty after one that succeeded.
@@ -41,6 +39,6 @@ private:
     UpdateOperator &m_ui;
     TLockWait &m_lockWait;
     ConnectionKeeper &m_keeper;
-    WriteLog m_writeLog;
+    RunLog &m_log;
     QString m_connectFailure;
 };

@@ -60,8 +60,8 @@ TAdvGlowButton *placeButton(QWidget *form, const char *name, const QRect &rect,
 
 } // namespace
 
-TFormD08Main::TFormD08Main(QWidget *parent, std::optional<DizSettings> settings)
-    : QWidget(parent, FixedWindowFlags(Qt::Window)), m_driver(*this, *this)
+TFormD08Main::TFormD08Main(QWidget *parent, std::optional<DizSettings> settings, RunMode mode)
+    : QWidget(parent, FixedWindowFlags(Qt::Window)), m_driver(*this, *this, mode)
 {
     if (settings)
         m_driver.setSettings(std::move(*settings));

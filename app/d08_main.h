@@ -25,9 +25,12 @@ class TFormD08Main : public QWidget, public D08MainObjects, public UpdateOperato
 
 public:
     // Lays out the controls and runs FormCreate with the settings read at
-    // start-up (without them, FormCreate reads the DIZ.ini beside the program).
+    // start-up (without them, FormCreate reads the DIZ.ini beside the
+    // program). mode: how the update logic meets its operator; unattended it
+    // talks to the window through UnattendedOperator.
     explicit TFormD08Main(QWidget *parent = nullptr,
-                          std::optional<DizSettings> settings = std::nullopt);
+                          std::optional<DizSettings> settings = std::nullopt,
+                          RunMode mode = RunMode::Window);
     ~TFormD08Main() override;
 
     // Controls, in the order of the window's design (the rectangle first, so

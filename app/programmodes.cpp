@@ -94,15 +94,16 @@ int RunPreview(TFormD08Main &form, bool json, RunReport *report)
 
     const bool answered = preview.connected && preview.failure.isEmpty();
     report->mode = QStringLiteral("preview");
-    report->outcome = !preview.connected   ? QStringLiteral("not_connected")
-                      : !answered          ? QStringLiteral("query_failed")
-                      : preview.runnable() ? QStringLiteral("ready")
-                      : !preview.runs.isEmpty()
-                          ? OutcomeName(RunOutcome::OtherRunConnected)
-                          : QStringLiteral("inputs_invalid");
+    report->outcome = !preview.connected        ? QStringLiteral("not_connected")
+                      : !answered               ? QStringLiteral("query_failed")
+                      : preview.runnable()      ? QStringLiteral("ready")
+                      : !preview.runs.isEmpty() ? OutcomeName(RunOutcome::OtherRunConnected)
+                                                : QStringLiteral("inputs_invalid");
     report->groups = preview.groups;
     report->stays = preview.stays;
     report->reservations = preview.reservations;
+    // The run counts the missing group number as a group it could not split.
+    report->groupsNotDone = preview.groupless.isEmpty() ? 0 : 1;
     report->otherConnections = preview.others;
     report->firstError = answered ? QString() : preview.failure;
     report->nothingLeftToDo = answered && preview.groups == 0 && preview.reservations == 0;
@@ -154,7 +155,7 @@ int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOp
             const QString text =
                 problem + QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo.");
             WriteToStandardError(text);
-            form.driver().WriteLog(loglabel::BackupFolder + text);
+            form.driver().runLog().write(loglabel::BackupFolder + text);
             report->outcome = OutcomeName(RunOutcome::StoppedBeforeChanges);
             return 1;
         }

@@ -11,7 +11,6 @@
 #include "app/server_watchdog.h"
 #include "app/signal_event_loop.h"
 #include "app/signal_watch.h"
-#include "app/unattended.h"
 #include "db/session.h"
 #include "platform/appdir.h"
 #include "platform/fonts.h"
@@ -49,6 +48,8 @@ int RunVelmora(int argc, char **argv)
         return 1;
     }
 
+    // Chosen once, here: it decides which operator the run talks to.
+    const bool unattended = commandLine.mode() == CommandLine::Mode::Unattended;
     SelectPlatformForDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora DA Ruvaruvi 2022"));
@@ -65,7 +66,7 @@ int RunVelmora(int argc, char **argv)
             "Velmora DA Ruvaruvi 2022: složku programu nelze najít (byla smazána nebo "
             "přejmenována), nastavení připojení (DIZ.ini) ani protokol nejsou dostupné. "
             "Aktualizace nebyla spuštěna, nic se nezměnilo.");
-        if (commandLine.mode() == CommandLine::Mode::Unattended)
+        if (unattended)
             WriteToStandardError(text);
         else
             ShowPlainMessage(text);
@@ -78,16 +79,19 @@ int RunVelmora(int argc, char **argv)
         // A server that stops answering is told, not waited for in silence.
         ServerWatchdog watchdog;
         const DizSettings settings = ReadDizSettings(*overrides);
-        TFormD08Main form(nullptr, settings);
+        TFormD08Main form(nullptr, settings, unattended ? RunMode::Unattended : RunMode::Window);
         // The engine takes the signals over when it starts.
         form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };
         form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });
         ApplyCommandLine(form, commandLine);
         const PreflightOptions options = PreflightOptionsFor(commandLine, settings);
-        Preflight preflight(form.driver(), form, form, options, AskInDialog, QuestionFitsScreen);
+        // Nobody is there to answer its question in an unattended run.
+        Preflight preflight(form.driver().runLog(), form.driver().pump(), form,
+                            form.driver().runOperator(), options,
+                            unattended ? Preflight::Ask() : Preflight::Ask(AskInDialog),
+                            QuestionFitsScreen);
         form.driver().setBeforeChanges(std::ref(preflight));
-        if (commandLine.mode() == CommandLine::Mode::Unattended) {
-            setUnattended(true);
+        if (unattended) {
             RunReport report;
             status = RunUnattended(form, commandLine, options, preflight, &report);
             if (signalWatch.pending())

@@ -6,13 +6,14 @@
 #include "app/lockwait_report.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
+#include "app/run_log.h"
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
-#include "app/runlog.h"
 #include "app/settings.h"
 #include "app/sole_run.h"
 #include "app/statement_runner.h"
 #include "app/stay_fee_walk.h"
+#include "app/unattended.h"
 #include "app/update_run.h"
 #include "db/lockwait.h"
 
@@ -25,20 +26,28 @@
 // start-up configuration and connection, the run log and statement runner,
 // input validation, the stay split and fee pass, and the update run. It works
 // on the window's objects and reaches the operator only through
-// UpdateOperator. GUI thread only.
+// UpdateOperator: the one given, or unattended the UnattendedOperator in front
+// of it. GUI thread only.
 class UpdateDriver {
 public:
     using Outcome = RunOutcome;
     using Observer = RunObserver;
-    using Clock = StatementRunner::Clock;
+    using Clock = RunLog::Clock;
     using BeforeChanges = UpdateRun::BeforeChanges;
 
-    UpdateDriver(D08MainObjects &objects, UpdateOperator &ui);
+    UpdateDriver(D08MainObjects &objects, UpdateOperator &ui, RunMode mode = RunMode::Window);
+
+    // The operator the run talks to.
+    UpdateOperator &runOperator() { return m_ui; }
+    // The run log, shared by the run's parts and whoever runs beside them.
+    RunLog &runLog() { return m_log; }
+    // Where a signal that asks the program to end is seen.
+    const RunPump &pump() const { return m_pump; }
 
     // The local clock used for log timestamps and the re-pricing test;
     // QDateTime::currentDateTime unless replaced.
-    void setClock(Clock clock) { m_runner.setClock(std::move(clock)); }
-    QDateTime now() const { return m_runner.now(); }
+    void setClock(Clock clock) { m_log.setClock(std::move(clock)); }
+    QDateTime now() const { return m_log.now(); }
     // Asked at every pump: the signal that asks the program to end, 0 while
     // none has. The run then stops there, after the statement in flight.
     void setInterruptCheck(std::function<int()> check)
@@ -71,10 +80,6 @@ public:
     // The connect step; see ConnectionSetup. Never throws.
     void ConnectDatabase() { m_setup.ConnectDatabase(); }
 
-    // --- Run log and statement runner (see StatementRunner) ---
-
-    bool WriteLog(const QString &message) { return m_runner.WriteLog(message); }
-
     // --- The run ---
 
     // Checks the fee service number, the fee name and the price against the
@@ -89,15 +94,17 @@ public:
     int failedStatements() const { return m_runner.failedStatements(); }
     // The server's text of the first of them; see StatementRunner.
     QString firstFailure() const { return m_runner.firstFailure(); }
-    QString logFilePath() const { return m_runner.logPath(); }
+    QString logFilePath() const { return m_log.path(); }
     // Why the database could not be reached, while it still cannot; empty
     // when it is connected.
     QString connectionFailure() const;
 
 private:
     D08MainObjects &o;
+    std::optional<UnattendedOperator> m_unattended;
     UpdateOperator &m_ui;
     std::optional<DizSettings> m_settings;
+    RunLog m_log;
     RunPump m_pump;
     ConnectionKeeper m_keeper;
     StatementRunner m_runner;

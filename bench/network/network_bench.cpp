@@ -124,7 +124,6 @@ Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const 
                                                   password.toLatin1() + "\r\n");
     drivertest::ScopedEnv engineConfig("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
     setExecutableDirOverride(site.dir());
-    setUnattended(true);
     {
         drivertest::RecordingOperator ui;
         StepWatch watch(relay);
@@ -139,7 +138,7 @@ Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const 
             lastPump = now;
         };
         D08MainObjects objects;
-        UpdateDriver driver(objects, ui);
+        UpdateDriver driver(objects, ui, RunMode::Unattended);
         driver.ReadConfiguration();
         driver.setBatched(batched);
         driver.setObserver(&watch);

@@ -4,7 +4,6 @@
 #include "app/d08_objects.h"
 #include "app/loglabels.h"
 #include "app/notices.h"
-#include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/session.h"
 #include "platform/appdir.h"
@@ -113,7 +112,6 @@ public:
     {
         setExecutableDirOverride(served.site.dir());
         regional::setCurrent({QStringLiteral("d.M.yyyy"), QStringLiteral("HH:mm:ss"), u'.'});
-        setUnattended(false);
         m_objects = std::make_unique<D08MainObjects>();
         m_driver = std::make_unique<UpdateDriver>(*m_objects, ui);
         m_driver->setClock([this] {
