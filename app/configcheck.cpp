@@ -93,16 +93,19 @@ QString engineProblem(const engine::ConfigurationProblem &p)
 
 } // namespace
 
-QStringList ConfigurationProblems(const QString &dizPath, const Profile &diz,
-                                  const QString &aliasName)
+QStringList DizProblems(const QString &dizPath, const Profile &diz, const QString &aliasName)
 {
     QStringList problems;
-    for (const QString &p : {dizFileProblem(dizPath, diz), aliasProblem(aliasName),
-                             engineProblem(engine::configurationProblem())}) {
+    for (const QString &p : {dizFileProblem(dizPath, diz), aliasProblem(aliasName)}) {
         if (!p.isEmpty())
             problems << p;
     }
     return problems;
+}
+
+QString EngineConfigurationProblem()
+{
+    return engineProblem(engine::configurationProblem());
 }
 
 QString ConfigurationProblemsText(const QStringList &problems)

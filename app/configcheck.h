@@ -13,10 +13,12 @@ class TDatabase;
 // says so and connects to nothing rather than to a database picked by
 // defaults or by a mangled name.
 
-// What is wrong, one Czech sentence each; empty when nothing is.
-// dizPath and diz: DIZ.ini as read; aliasName: the alias taken from it.
-QStringList ConfigurationProblems(const QString &dizPath, const Profile &diz,
-                                  const QString &aliasName);
+// What is wrong with DIZ.ini, one Czech sentence each; empty when nothing is.
+// dizPath and diz: the file as read; aliasName: the alias taken from it.
+QStringList DizProblems(const QString &dizPath, const Profile &diz, const QString &aliasName);
+// What is wrong with the engine's alias configuration, in one Czech sentence;
+// empty when nothing is.
+QString EngineConfigurationProblem();
 
 // The operator's message for the problems.
 QString ConfigurationProblemsText(const QStringList &problems);

@@ -1,18 +1,17 @@
 #include "app/connection_setup.h"
 
 #include "app/configcheck.h"
-#include "app/d08_objects.h"
 #include "app/headless.h"
 #include "app/lockfolder.h"
 #include "app/loglabels.h"
 #include "app/notices.h"
 #include "app/operator.h"
 #include "app/reconnect.h"
+#include "app/run_log.h"
 #include "app/run_notice.h"
-#include "app/unattended.h"
+#include "db/database.h"
 #include "db/errors.h"
 #include "db/lockwait.h"
-#include "platform/profile.h"
 
 #include <QRegularExpression>
 
@@ -37,55 +36,42 @@ QString ConnectFailureLine(const QString &reason)
 } // namespace
 
 ConnectionSetup::ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
-                                 ConnectionKeeper &keeper, WriteLog writeLog)
-    : m_database(database), m_ui(ui), m_lockWait(lockWait), m_keeper(keeper),
-      m_writeLog(std::move(writeLog))
+                                 ConnectionKeeper &keeper, RunLog &log)
+    : m_database(database), m_ui(ui), m_lockWait(lockWait), m_keeper(keeper), m_log(log)
 {
 }
 
-void ConnectionSetup::ReadConfiguration()
+void ConnectionSetup::ReadConfiguration(const DizSettings &settings)
 {
-    const QString file = m_overrides.dizIniPath();
-    const QString section = QStringLiteral("Params");
-    const Profile diz = readProfile(file);
-    m_database.setAliasName(m_overrides.alias.value_or(
-        diz.value(section, QStringLiteral("Alias"), QStringLiteral("KVT"))));
-    m_database.Params().setValue(QStringLiteral("USER NAME"),
-                                 m_overrides.user.value_or(diz.value(
-                                     section, QStringLiteral("User"), QStringLiteral("SYSDBA"))));
-    m_database.Params().setValue(
-        QStringLiteral("PASSWORD"),
-        m_overrides.password.value_or(
-            diz.value(section, QStringLiteral("Password"), QLatin1String(DefaultPassword))));
-    m_lockWait.setBound(
-        TLockWait::BoundFromText(diz.value(section, QStringLiteral("LockWait"), QString())));
-    m_keeper.setLimitSeconds(ReconnectSecondsFromProfile(file));
+    m_database.setAliasName(settings.alias);
+    m_database.Params().setValue(QStringLiteral("USER NAME"), settings.user);
+    m_database.Params().setValue(QStringLiteral("PASSWORD"), settings.password);
+    m_lockWait.setBound(settings.lockWaitSeconds);
+    m_keeper.setLimitSeconds(settings.reconnectSeconds);
 
     // An alias named on the command line was chosen on purpose; the
     // diagnostic is there for a DIZ.ini that points elsewhere.
-    if (m_database.AliasName() != QLatin1String("KVT") && !m_overrides.alias)
-        showAliasDiagnostic();
-    QStringList problems;
-    if (m_overrides.configFile && diz.status == BoundedFile::Status::Missing)
-        problems << QStringLiteral("Soubor nastavení %1, určený volbou --config, neexistuje.")
-                        .arg(WithoutControlCharacters(file));
-    problems << ConfigurationProblems(file, diz, m_database.AliasName());
+    if (m_database.AliasName() != QLatin1String("KVT") && !settings.aliasGiven)
+        showAliasDiagnostic(settings.passwordFromFile);
+    QStringList problems = settings.problems;
+    if (const QString engineProblem = EngineConfigurationProblem(); !engineProblem.isEmpty())
+        problems << engineProblem;
     if (!problems.isEmpty()) {
         RefuseConnections(m_database, ConfigurationProblemsText(problems));
         m_ui.showPlainMessage(ConfigurationProblemsText(problems));
     }
 }
 
-void ConnectionSetup::showAliasDiagnostic()
+void ConnectionSetup::showAliasDiagnostic(bool passwordFromFile)
 {
     // Line feed before carriage return, as the hotel's own tools write it.
     const QString lineEnd = QStringLiteral("\n\r");
     // The box may end up on standard error, in cron's mail or a job log:
     // it says whether a password is set and where from, never which.
     const bool passwordSet = !m_database.Params().Values(QStringLiteral("PASSWORD")).isEmpty();
-    const QString password = m_overrides.password ? QStringLiteral("(ze souboru --password-file)")
-                             : passwordSet        ? QStringLiteral("(nastaveno)")
-                                                  : QStringLiteral("(nenastaveno)");
+    const QString password = passwordFromFile ? QStringLiteral("(ze souboru --password-file)")
+                             : passwordSet    ? QStringLiteral("(nastaveno)")
+                                              : QStringLiteral("(nenastaveno)");
     m_ui.showPlainMessage(QStringLiteral("AliasName = ") + m_database.AliasName() + lineEnd +
                           QStringLiteral("User name = ") +
                           m_database.Params().Values(QStringLiteral("USER NAME")) + lineEnd +
@@ -110,14 +96,14 @@ void ConnectionSetup::ConnectDatabase()
     reason = ConnectFailureReason(reason, &lockFolderProblem);
     m_connectFailure = OneLine(reason);
     // Otherwise only the validation failure that follows would be seen.
-    m_writeLog(loglabel::ConnectionFailed + QStringLiteral("Připojení k databázi se nezdařilo: ") +
-               m_connectFailure);
-    if (isUnattended())
-        WriteToStandardError(ConnectFailureLine(reason));
-    else if (lockFolderProblem)
-        m_ui.showPlainMessage(reason); // the operator can have it mended
-    // Otherwise the reason is not shown in the window: the notice tells the
-    // operator what to do, and the log keeps why.
+    m_log.write(loglabel::ConnectionFailed + QStringLiteral("Připojení k databázi se nezdařilo: ") +
+                m_connectFailure);
+    // The window shows the reason only when the operator can have it mended;
+    // otherwise the notice tells what to do, and the log keeps why.
+    if (lockFolderProblem)
+        m_ui.tell(reason, ConnectFailureLine(reason));
+    else
+        m_ui.report(ConnectFailureLine(reason));
     m_ui.setStatusText(QStringLiteral("Database connect ERROR"));
     ShowRunNotice(m_database, m_ui, NoticeConnectFailed);
 }

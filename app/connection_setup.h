@@ -1,52 +1,44 @@
 #pragma once
 
-#include "app/param_overrides.h"
+#include "app/settings.h"
 
 #include <QString>
-#include <functional>
 
 class ConnectionKeeper;
+class RunLog;
 class TDatabase;
 class TLockWait;
 class UpdateOperator;
 
-// Start-up: DIZ.ini beside the executable into the connection, the lock wait
-// and the reconnect limit, then the connect step.
+// Start-up: the settings of DIZ.ini into the connection, the lock wait and
+// the reconnect limit, then the connect step.
 class ConnectionSetup {
 public:
-    using WriteLog = std::function<void(const QString &message)>;
-
     ConnectionSetup(TDatabase &database, UpdateOperator &ui, TLockWait &lockWait,
-                    ConnectionKeeper &keeper, WriteLog writeLog);
+                    ConnectionKeeper &keeper, RunLog &log);
 
-    // What the command line gives in place of DIZ.ini's keys; set before
-    // ReadConfiguration.
-    void setOverrides(ParamOverrides overrides) { m_overrides = std::move(overrides); }
-    const ParamOverrides &overrides() const { return m_overrides; }
-
-    // Alias, user name and password with the built-in defaults, each replaced
-    // by its option when given; the alias diagnostic when the alias, taken
+    // Alias, user name and password of settings into the connection, its lock
+    // wait and reconnect limit; the alias diagnostic when the alias, taken
     // from DIZ.ini, is not exactly "KVT". When DIZ.ini or the alias
     // configuration cannot be trusted, says why and makes the connection refuse
     // to connect.
-    void ReadConfiguration();
+    void ReadConfiguration(const DizSettings &settings);
     // Opens the connection and sets the status label to "Database connect OK",
     // or on any failure to "Database connect ERROR" and shows the
-    // connection-failure notice. A failure's reason goes to the run log (and
-    // standard error unattended) first, so that it is not mistaken for what
+    // connection-failure notice. A failure's reason goes to the run log and
+    // the operator's report first, so that it is not mistaken for what
     // follows from it. Never throws.
     void ConnectDatabase();
     // Why the last connect step failed; empty after one that succeeded.
     QString connectFailure() const { return m_connectFailure; }
 
 private:
-    void showAliasDiagnostic();
+    void showAliasDiagnostic(bool passwordFromFile);
 
     TDatabase &m_database;
     UpdateOperator &m_ui;
     TLockWait &m_lockWait;
     ConnectionKeeper &m_keeper;
-    ParamOverrides m_overrides;
-    WriteLog m_writeLog;
+    RunLog &m_log;
     QString m_connectFailure;
 };

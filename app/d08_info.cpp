@@ -3,7 +3,6 @@
 #include "app/formsetup.h"
 #include "app/headless.h"
 #include "app/notices.h"
-#include "app/unattended.h"
 #include "platform/canvaspainter.h"
 #include "ui/controls/glowbutton.h"
 #include "ui/controls/messagedialogs.h"
@@ -96,8 +95,6 @@ void TFormD08Info::keyPressEvent(QKeyEvent *event)
 
 void ShowNoticeLines(const QStringList &lines, QWidget *owner, bool closeAtOnce)
 {
-    if (isUnattended())
-        return;
     if (HeadlessDialogs()) {
         WriteToStandardError(NoticePlainText(lines));
         return;

@@ -33,7 +33,7 @@ protected:
 
 // Opens a new notice dialog with these lines modally over owner and returns
 // when it has been closed, however it was closed; the dialog is destroyed
-// then and the owner made the active window again. Shows nothing in unattended mode. With headless
-// dialogs (no display) the text goes to standard error instead. closeAtOnce: the program is ending,
-// so the dialog closes again by itself as soon as it has opened.
+// then and the owner made the active window again. With headless dialogs (no
+// display) the text goes to standard error instead. closeAtOnce: the program
+// is ending, so the dialog closes again by itself as soon as it has opened.
 void ShowNoticeLines(const QStringList &lines, QWidget *owner = nullptr, bool closeAtOnce = false);

@@ -60,10 +60,11 @@ TAdvGlowButton *placeButton(QWidget *form, const char *name, const QRect &rect,
 
 } // namespace
 
-TFormD08Main::TFormD08Main(QWidget *parent, const ParamOverrides &overrides)
-    : QWidget(parent, FixedWindowFlags(Qt::Window)), m_driver(*this, *this)
+TFormD08Main::TFormD08Main(QWidget *parent, std::optional<DizSettings> settings, RunMode mode)
+    : QWidget(parent, FixedWindowFlags(Qt::Window)), m_driver(*this, *this, mode)
 {
-    m_driver.setOverrides(overrides);
+    if (settings)
+        m_driver.setSettings(std::move(*settings));
     setObjectName(QStringLiteral("FormD08Main"));
     setWindowTitle(kWindowTitle);
     SetUpFormSurface(this);

@@ -2,10 +2,11 @@
 
 #include "app/d08_objects.h"
 #include "app/operator.h"
-#include "app/param_overrides.h"
+#include "app/settings.h"
 #include "app/update_driver.h"
 
 #include <QWidget>
+#include <optional>
 
 class QLineEdit;
 class TAdvCircularProgress;
@@ -23,9 +24,13 @@ class TFormD08Main : public QWidget, public D08MainObjects, public UpdateOperato
     Q_OBJECT
 
 public:
-    // Lays out the controls and runs FormCreate (which reads DIZ.ini, or what
-    // overrides says in its place).
-    explicit TFormD08Main(QWidget *parent = nullptr, const ParamOverrides &overrides = {});
+    // Lays out the controls and runs FormCreate with the settings read at
+    // start-up (without them, FormCreate reads the DIZ.ini beside the
+    // program). mode: how the update logic meets its operator; unattended it
+    // talks to the window through UnattendedOperator.
+    explicit TFormD08Main(QWidget *parent = nullptr,
+                          std::optional<DizSettings> settings = std::nullopt,
+                          RunMode mode = RunMode::Window);
     ~TFormD08Main() override;
 
     // Controls, in the order of the window's design (the rectangle first, so

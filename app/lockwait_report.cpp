@@ -1,15 +1,10 @@
 #include "app/lockwait_report.h"
 
-#include "app/headless.h"
-#include "app/loglabels.h"
 #include "app/operator.h"
-#include "app/unattended.h"
+#include "app/run_log.h"
 #include "platform/controlchars.h"
 
-LockWaitReport::LockWaitReport(UpdateOperator &ui, WriteLog writeLog)
-    : m_ui(ui), m_writeLog(std::move(writeLog))
-{
-}
+LockWaitReport::LockWaitReport(UpdateOperator &ui, RunLog &log) : m_ui(ui), m_log(log) {}
 
 QString LockWaitReport::WaitingText(int waitedSeconds)
 {
@@ -43,12 +38,11 @@ void LockWaitReport::waiting(const LockHolder &holder, int waitedSeconds)
     m_ui.setStatusText(WaitingText(waitedSeconds));
     m_ui.setStatusHint(QStringLiteral("Řádek drží jiné spojení: ") + who);
     if (!m_waiting)
-        m_writeLog(loglabel::LockWait + QStringLiteral("Řádek drží jiné spojení: ") + who);
-    if (isUnattended() && who != m_lastHolder) {
-        WriteToStandardError(
-            QStringLiteral("Velmora DA Ruvaruvi 2022: aktualizace čeká na řádek, který drží jiné "
-                           "spojení: ") +
-            who);
+        m_log.write(loglabel::LockWait + QStringLiteral("Řádek drží jiné spojení: ") + who);
+    if (who != m_lastHolder) {
+        m_ui.report(QStringLiteral("Velmora DA Ruvaruvi 2022: aktualizace čeká na řádek, který "
+                                   "drží jiné spojení: ") +
+                    who);
     }
     m_waiting = true;
     m_lastHolder = who;
@@ -59,11 +53,11 @@ void LockWaitReport::retrying(TLockWait::Retry why)
     if (m_retryLogged)
         return;
     m_retryLogged = true;
-    m_writeLog(loglabel::Retry +
-               (why == TLockWait::Retry::RowChanged
-                    ? QStringLiteral("Řádek mezitím změnilo jiné spojení")
-                    : QStringLiteral("Klíč držel nepotvrzený zápis jiného spojení")) +
-               QStringLiteral(", příkaz se posílá znovu v nové transakci."));
+    m_log.write(loglabel::Retry +
+                (why == TLockWait::Retry::RowChanged
+                     ? QStringLiteral("Řádek mezitím změnilo jiné spojení")
+                     : QStringLiteral("Klíč držel nepotvrzený zápis jiného spojení")) +
+                QStringLiteral(", příkaz se posílá znovu v nové transakci."));
 }
 
 void LockWaitReport::ended()

@@ -4,21 +4,19 @@
 #include "db/lockwait.h"
 
 #include <QString>
-#include <functional>
 
+class RunLog;
 class UpdateOperator;
 
 // Tells that the run waits for a row another connection holds locked, and
 // who holds it: on the status label and its hint after every slice, once per
-// wait in the run log, and on standard error when unattended (again when the
-// holder changes). A statement sent again after the holder ended is logged,
+// wait in the run log, and in the operator's report (again when the holder
+// changes). A statement sent again after the holder ended is logged,
 // once per wait. When the wait ends the label shows the connection state
 // again.
 class LockWaitReport {
 public:
-    using WriteLog = std::function<void(const QString &message)>;
-
-    LockWaitReport(UpdateOperator &ui, WriteLog writeLog);
+    LockWaitReport(UpdateOperator &ui, RunLog &log);
 
     void waiting(const LockHolder &holder, int waitedSeconds);
     void retrying(TLockWait::Retry why);
@@ -31,7 +29,7 @@ public:
 
 private:
     UpdateOperator &m_ui;
-    WriteLog m_writeLog;
+    RunLog &m_log;
     bool m_waiting = false;
     bool m_retryLogged = false;
     QString m_lastHolder;

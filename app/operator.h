@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 // Everything the update logic needs from the operator's side. The main window
 // implements it with its real controls; the logic never touches a widget
@@ -14,6 +15,11 @@
 // Without a display (the program switches headless dialogs on): the two calls
 // that would wait for an operator, showNotice() and showPlainMessage(), write
 // their text to standard error and return at once instead.
+//
+// The calls below the pure ones say what the run has to tell and leave how to
+// the operator: their defaults are the window's way, and a run without a
+// window (UnattendedOperator) overrides them, so that how a mode talks to
+// whoever runs it lives in one class.
 class UpdateOperator {
 public:
     // The two visible input fields.
@@ -54,8 +60,7 @@ public:
 
     // Shows the notice dialog of the given kind (2 reminder, 3 completion,
     // 4 connection failure) modally with these Mini-HTML lines as its label's
-    // lines, and returns when it has been closed, however it was closed. The
-    // logic never calls this in unattended mode.
+    // lines, and returns when it has been closed, however it was closed.
     virtual void showNotice(NoticeKind kind, const QStringList &lines) = 0;
     // A plain message box with one OK button; returns when it is closed.
     virtual void showPlainMessage(const QString &text) = 0;
@@ -70,4 +75,22 @@ public:
     // thread, every few tens of milliseconds; the run's own pumps above are
     // the places where it may stop.
     virtual void processEventsWhileWaiting() { processEvents(); }
+
+    // A notice of the run: beforeWaiting runs first when the notice is going
+    // to wait for somebody (the run ends its transactions there), then
+    // showNotice().
+    virtual void showRunNotice(NoticeKind kind, const QStringList &lines,
+                               const std::function<void()> &beforeWaiting);
+    // Something the operator must read before the run goes on (a run that
+    // stops, a problem to mend): message in a plain message box, or
+    // reportLine for a run without a window.
+    virtual void tell(const QString &message, const QString &reportLine);
+    // A line for whoever watches a run without a window (the run waits, the
+    // connection came back): the window shows the same on its status label, or
+    // nothing, and drops it.
+    virtual void report(const QString &line);
+    // Where the run log goes when it is not beside the program; the path is
+    // already free of control characters. The window puts it on the status
+    // label and the whole sentence in the label's hint.
+    virtual void showLogPlace(const QString &path);
 };

@@ -10,6 +10,10 @@ struct ParamOverrides {
     std::optional<QString> alias;
     std::optional<QString> user;
     std::optional<QString> password; // from --password-file
+    std::optional<QString> logFile;  // --log
+    // --backup; an empty folder is the program's own.
+    std::optional<QString> backupFolder;
+    bool batch = false; // --batch
 
     // The DIZ.ini the program reads.
     QString dizIniPath() const;

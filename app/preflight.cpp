@@ -3,14 +3,11 @@
 #include "app/backup_place.h"
 #include "app/headless.h"
 #include "app/loglabels.h"
+#include "app/run_log.h"
 #include "app/run_pump.h"
-#include "app/unattended.h"
-#include "app/update_driver.h"
 #include "db/backup.h"
 #include "db/errors.h"
-#include "platform/appdir.h"
 #include "platform/controlchars.h"
-#include "platform/profile.h"
 #include "platform/regional.h"
 
 #include <QCoreApplication>
@@ -76,22 +73,6 @@ QString ConnectionQuestion(const QString &heading, const QStringList &lines, con
     return withFirst(fitting);
 }
 
-std::optional<QString> ConfiguredBackupFolder(const QString &dizPath)
-{
-    const QString folder = GetPrivateProfileString(QStringLiteral("Params"),
-                                                   QStringLiteral("Backup"), QString(), dizPath);
-    const QString trimmed = folder.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    // Like every file the program reads, taken from the program's folder; a
-    // drive or share of a server on another machine is left as written.
-    const bool serverPath =
-        trimmed.startsWith(u'\\') || (trimmed.size() > 1 && trimmed.at(1) == u':');
-    if (QDir::isRelativePath(trimmed) && !serverPath)
-        return executableDir() + trimmed;
-    return trimmed;
-}
-
 QString BackupFolderProblem(const QString &folder, bool serverWrites)
 {
     const QFileInfo info(folder);
@@ -137,10 +118,10 @@ QString DescribeAttachment(const TAttachmentInfo &a)
     return text;
 }
 
-Preflight::Preflight(UpdateDriver &driver, D08MainObjects &objects, UpdateOperator &ui,
+Preflight::Preflight(RunLog &log, const RunPump &pump, D08MainObjects &objects, UpdateOperator &ui,
                      PreflightOptions options, Ask ask, Fits fits)
-    : m_driver(driver), o(objects), m_ui(ui), m_options(std::move(options)), m_ask(std::move(ask)),
-      m_fits(std::move(fits))
+    : m_log(log), m_pump(pump), o(objects), m_ui(ui), m_options(std::move(options)),
+      m_ask(std::move(ask)), m_fits(std::move(fits))
 {
 }
 
@@ -157,14 +138,6 @@ bool Preflight::operator()()
     return true;
 }
 
-void Preflight::tell(const QString &text)
-{
-    if (isUnattended())
-        WriteToStandardError(text);
-    else
-        m_ui.showPlainMessage(text);
-}
-
 bool Preflight::connectionsAllowRun()
 {
     QList<TAttachmentInfo> others;
@@ -173,11 +146,11 @@ bool Preflight::connectionsAllowRun()
     } catch (const EDatabaseError &error) {
         // Not knowing is reported; only an exclusive run is stopped by it.
         const QString reason = EngineReason(error);
-        m_driver.WriteLog(loglabel::Connections + QStringLiteral("nelze zjistit: ") + reason);
-        if (isUnattended() && m_options.exclusive) {
-            WriteToStandardError(
+        m_log.write(loglabel::Connections + QStringLiteral("nelze zjistit: ") + reason);
+        if (!m_ask && m_options.exclusive) {
+            m_ui.report(
                 QStringLiteral("Nelze zjistit, kdo další je k databázi připojen: %1").arg(reason));
-            m_driver.WriteLog(loglabel::Stopped + QStringLiteral("--exclusive"));
+            m_log.write(loglabel::Stopped + QStringLiteral("--exclusive"));
             return false;
         }
         return true;
@@ -189,18 +162,17 @@ bool Preflight::connectionsAllowRun()
     for (const TAttachmentInfo &a : std::as_const(others))
         lines << DescribeAttachment(a);
     m_others = lines;
-    m_driver.WriteLog(loglabel::Connections + QString::number(others.size()) +
-                      QStringLiteral("\r\n") + lines.join(QStringLiteral("\r\n")));
+    m_log.write(loglabel::Connections + QString::number(others.size()) + QStringLiteral("\r\n") +
+                lines.join(QStringLiteral("\r\n")));
     const QString heading =
         QStringLiteral("K databázi jsou připojeni další (%1):\n").arg(others.size());
 
-    if (isUnattended()) {
-        const QString list = heading + lines.join(u'\n');
-        WriteToStandardError(list);
+    if (!m_ask) {
+        m_ui.report(heading + lines.join(u'\n'));
         if (!m_options.exclusive)
             return true;
-        WriteToStandardError(QStringLiteral("Aktualizace nebyla provedena (--exclusive)."));
-        m_driver.WriteLog(loglabel::Stopped + QStringLiteral("--exclusive"));
+        m_ui.report(QStringLiteral("Aktualizace nebyla provedena (--exclusive)."));
+        m_log.write(loglabel::Stopped + QStringLiteral("--exclusive"));
         return false;
     }
     // The question may wait long for the operator.
@@ -212,7 +184,7 @@ bool Preflight::connectionsAllowRun()
                                                 "pokračovat v aktualizaci?"),
                                  m_fits)))
         return true;
-    m_driver.WriteLog(loglabel::Stopped + QStringLiteral("obsluha nepokracovala"));
+    m_log.write(loglabel::Stopped + QStringLiteral("obsluha nepokracovala"));
     showDeclined();
     return false;
 }
@@ -253,7 +225,7 @@ QString FileInFolder(const QString &folder, const QString &name, bool here)
 bool Preflight::backupMade(const QString &folder)
 {
     const bool here = TDatabaseBackup::WrittenHere(o.Database1);
-    const QString name = BackupFileName(o.Database1.AliasName(), m_driver.now());
+    const QString name = BackupFileName(o.Database1.AliasName(), m_log.now());
     const QString file = FileInFolder(folder, name, here);
     const bool ownProcess = TDatabaseBackup::WrittenByThisProcess(o.Database1);
     QString reason = here ? BackupFolderProblem(folder, !ownProcess) : QString();
@@ -272,9 +244,9 @@ bool Preflight::backupMade(const QString &folder)
             bool toldToWait = false;
             while (backup.Next(&line)) {
                 m_ui.processEvents();
-                if (!toldToWait && m_driver.pendingSignal() && isUnattended()) {
-                    WriteToStandardError(QStringLiteral("Záloha databáze se dokončuje, potom "
-                                                        "se aktualizace ukončí bez změn."));
+                if (!toldToWait && m_pump.pendingSignal()) {
+                    m_ui.report(QStringLiteral("Záloha databáze se dokončuje, potom se "
+                                               "aktualizace ukončí bez změn."));
                     toldToWait = true;
                 }
             }
@@ -285,12 +257,12 @@ bool Preflight::backupMade(const QString &folder)
                 reason.replace(place.workPath(), file);
         }
     }
-    if (const int signal = m_driver.pendingSignal()) {
+    if (const int signal = m_pump.pendingSignal()) {
         place.discard(); // no backup that nobody asked to finish
         throw RunInterrupted{signal};
     }
     if (reason.isEmpty() && !here) {
-        m_driver.WriteLog(loglabel::Backup + file + QStringLiteral(" (na serveru)"));
+        m_log.write(loglabel::Backup + file + QStringLiteral(" (na serveru)"));
         m_backupFile = file;
         return true;
     }
@@ -298,7 +270,7 @@ bool Preflight::backupMade(const QString &folder)
     if (reason.isEmpty() && size <= 0)
         reason = QStringLiteral("Server nevytvořil soubor %1.").arg(file);
     if (reason.isEmpty() && place.publish(&reason)) {
-        m_driver.WriteLog(loglabel::Backup + file + QStringLiteral(" (%1 B)").arg(size));
+        m_log.write(loglabel::Backup + file + QStringLiteral(" (%1 B)").arg(size));
         m_backupFile = file;
         m_backupSize = size;
         return true;
@@ -306,9 +278,10 @@ bool Preflight::backupMade(const QString &folder)
     place.discard(); // a broken backup must not pass for one
     QString logged = reason;
     logged.replace(u'\n', QStringLiteral("\r\n"));
-    m_driver.WriteLog(loglabel::BackupFailed + file + QStringLiteral("\r\n") + logged);
-    tell(QStringLiteral("Zálohu databáze do %1 se nepodařilo vytvořit:\n%2\nAktualizace nebyla "
-                        "provedena.")
-             .arg(file, reason));
+    m_log.write(loglabel::BackupFailed + file + QStringLiteral("\r\n") + logged);
+    const QString text = QStringLiteral("Zálohu databáze do %1 se nepodařilo vytvořit:\n%2\n"
+                                        "Aktualizace nebyla provedena.")
+                             .arg(file, reason);
+    m_ui.tell(text, text);
     return false;
 }

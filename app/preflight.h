@@ -8,7 +8,8 @@
 #include <functional>
 #include <optional>
 
-class UpdateDriver;
+class RunLog;
+class RunPump;
 
 // What the run does between the reminder and its first change.
 struct PreflightOptions {
@@ -18,10 +19,6 @@ struct PreflightOptions {
     std::optional<QString> backupFolder;
 };
 
-// The folder of "Backup=" in [Params] of the DIZ.ini at dizPath, a relative
-// one taken from the executable's folder; none when the key is missing or
-// empty.
-std::optional<QString> ConfiguredBackupFolder(const QString &dizPath);
 // Why a backup cannot go into folder (Czech), or an empty text when it can.
 // serverWrites: a server process on this machine writes it, which a folder
 // anybody may write to could redirect.
@@ -40,18 +37,21 @@ QString ConnectionQuestion(const QString &heading, const QStringList &lines, con
                            const std::function<bool(const QString &)> &fits);
 
 // The check the run makes before its first change: it names the other
-// connections to the database (the window asks whether to go on; unattended
-// they are reported, and end the run with --exclusive), then takes the backup
-// when one is wanted. Nothing is shown or logged when there is nobody else and
-// no backup. GUI thread only.
+// connections to the database (the operator is asked whether to go on; with
+// nobody to ask they are reported, and end the run with --exclusive), then
+// takes the backup when one is wanted. Nothing is shown or logged when there
+// is nobody else and no backup. Installed into the run as its check before
+// changes, it reaches the run only through the log and the pump. GUI thread
+// only.
 class Preflight {
 public:
-    // Asks the operator a yes/no question; true for yes.
+    // Asks the operator a yes/no question; true for yes. None when nobody
+    // attends the run.
     using Ask = std::function<bool(const QString &question)>;
     // Whether a question can be shown whole; none: every question can.
     using Fits = std::function<bool(const QString &question)>;
 
-    Preflight(UpdateDriver &driver, D08MainObjects &objects, UpdateOperator &ui,
+    Preflight(RunLog &log, const RunPump &pump, D08MainObjects &objects, UpdateOperator &ui,
               PreflightOptions options, Ask ask, Fits fits = {});
 
     // True when the run may go on to its first change.
@@ -67,11 +67,11 @@ public:
 private:
     bool connectionsAllowRun();
     bool backupMade(const QString &folder);
-    void tell(const QString &text);
     void showDeclined();
     void clearDeclined();
 
-    UpdateDriver &m_driver;
+    RunLog &m_log;
+    const RunPump &m_pump;
     D08MainObjects &o;
     UpdateOperator &m_ui;
     PreflightOptions m_options;

@@ -68,6 +68,7 @@ PreviewReport MakePreview(D08MainObjects &o, const UpdateOperator &inputs,
         counting.start();
         r.groups = CountSplitGroups(o, cutOver);
         r.stays = CountSplitStays(o, cutOver);
+        r.groupless = GrouplessSpanningStays(o, cutOver);
         r.reservations = CountFeeReservations(o, cutOver, o.serviceMode);
         const double countingMs = counting.nsecsElapsed() / 1e6;
         for (const TAttachmentInfo &a : OtherAttachments(o.Database1.DatabaseName()))
@@ -115,6 +116,9 @@ QStringList PreviewLines(const PreviewReport &r, const UpdateOperator &inputs,
     lines << QStringLiteral("Rozdělení pobytů: %1 skupin klientů, %2 pobytů")
                  .arg(r.groups)
                  .arg(r.stays);
+    if (!r.groupless.isEmpty())
+        lines << QStringLiteral("Pobyty bez čísla skupiny zůstanou nerozdělené: rezervace %1")
+                     .arg(r.groupless.join(QStringLiteral(", ")));
     lines << QStringLiteral("Poplatky nyní: %1 rezervací%2 (rezervace vzniklé rozdělením "
                             "pobytů přibudou)")
                  .arg(r.reservations)

@@ -22,6 +22,9 @@ struct PreviewReport {
     int groups = 0;       // client groups the split would take
     int stays = 0;        // their stays spanning the cut-over date
     int reservations = 0; // reservations that would get fee lines now
+    // Reservations of spanning stays without a group number: the run leaves
+    // them unsplit.
+    QStringList groupless;
     QStringList others;   // the other connections, described
     QStringList runs;     // those of them that are update runs under way
     LinkMeasure link;     // the round trip and the server's speed

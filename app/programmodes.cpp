@@ -7,7 +7,6 @@
 #include "app/preview.h"
 #include "app/progressreport.h"
 #include "db/backup.h"
-#include "platform/appdir.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -40,6 +39,9 @@ std::optional<ParamOverrides> ParamOverridesFor(const CommandLine &line, QString
     overrides.configFile = line.configFile;
     overrides.alias = line.alias;
     overrides.user = line.user;
+    overrides.logFile = line.logFile;
+    overrides.backupFolder = line.backupFolder;
+    overrides.batch = line.batch;
     if (line.passwordFile) {
         const PasswordFile file = ReadPasswordFile(*line.passwordFile);
         if (!file.password) {
@@ -51,20 +53,11 @@ std::optional<ParamOverrides> ParamOverridesFor(const CommandLine &line, QString
     return overrides;
 }
 
-RunLogChoice RunLogChoiceFor(const CommandLine &line, const ParamOverrides &overrides)
-{
-    return {line.logFile.value_or(QString()), line.alias.value_or(QString()),
-            overrides.configFile ? overrides.dizIniPath() : QString()};
-}
-
-PreflightOptions PreflightOptionsFor(const CommandLine &line, const ParamOverrides &overrides)
+PreflightOptions PreflightOptionsFor(const CommandLine &line, const DizSettings &settings)
 {
     PreflightOptions options;
     options.exclusive = line.exclusive;
-    if (line.backupFolder)
-        options.backupFolder = line.backupFolder->isEmpty() ? executableDir() : *line.backupFolder;
-    else
-        options.backupFolder = ConfiguredBackupFolder(overrides.dizIniPath());
+    options.backupFolder = settings.backupFolder;
     return options;
 }
 
@@ -78,8 +71,6 @@ void ApplyCommandLine(TFormD08Main &form, const CommandLine &line)
         form.EditName = *line.name;
     if (line.serviceMode)
         form.serviceMode = true;
-    if (line.batch)
-        form.driver().setBatched(true);
 }
 
 namespace {
@@ -103,15 +94,16 @@ int RunPreview(TFormD08Main &form, bool json, RunReport *report)
 
     const bool answered = preview.connected && preview.failure.isEmpty();
     report->mode = QStringLiteral("preview");
-    report->outcome = !preview.connected   ? QStringLiteral("not_connected")
-                      : !answered          ? QStringLiteral("query_failed")
-                      : preview.runnable() ? QStringLiteral("ready")
-                      : !preview.runs.isEmpty()
-                          ? OutcomeName(RunOutcome::OtherRunConnected)
-                          : QStringLiteral("inputs_invalid");
+    report->outcome = !preview.connected        ? QStringLiteral("not_connected")
+                      : !answered               ? QStringLiteral("query_failed")
+                      : preview.runnable()      ? QStringLiteral("ready")
+                      : !preview.runs.isEmpty() ? OutcomeName(RunOutcome::OtherRunConnected)
+                                                : QStringLiteral("inputs_invalid");
     report->groups = preview.groups;
     report->stays = preview.stays;
     report->reservations = preview.reservations;
+    // The run counts the missing group number as a group it could not split.
+    report->groupsNotDone = preview.groupless.isEmpty() ? 0 : 1;
     report->otherConnections = preview.others;
     report->firstError = answered ? QString() : preview.failure;
     report->nothingLeftToDo = answered && preview.groups == 0 && preview.reservations == 0;
@@ -163,7 +155,7 @@ int RunUnattended(TFormD08Main &form, const CommandLine &line, const PreflightOp
             const QString text =
                 problem + QStringLiteral(" Aktualizace nebyla spuštěna, nic se nezměnilo.");
             WriteToStandardError(text);
-            form.driver().WriteLog(loglabel::BackupFolder + text);
+            form.driver().runLog().write(loglabel::BackupFolder + text);
             report->outcome = OutcomeName(RunOutcome::StoppedBeforeChanges);
             return 1;
         }

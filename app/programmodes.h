@@ -4,7 +4,7 @@
 #include "app/param_overrides.h"
 #include "app/preflight.h"
 #include "app/run_report.h"
-#include "app/runlog.h"
+#include "app/settings.h"
 
 #include <optional>
 
@@ -22,13 +22,8 @@ std::optional<int> AnswerWithoutRunning(const CommandLine &line, const QString &
 // in problem (and no overrides) when it is refused.
 std::optional<ParamOverrides> ParamOverridesFor(const CommandLine &line, QString *problem);
 
-// Where the run log goes: the file of --log, else a log of the alias of
-// --alias, else the usual one; LogDir= of the DIZ.ini read counts.
-RunLogChoice RunLogChoiceFor(const CommandLine &line, const ParamOverrides &overrides);
-
-// The backup folder of --backup (the executable's folder without one), else
-// that of the DIZ.ini read; and --exclusive.
-PreflightOptions PreflightOptionsFor(const CommandLine &line, const ParamOverrides &overrides);
+// The backup folder of the settings; and --exclusive.
+PreflightOptions PreflightOptionsFor(const CommandLine &line, const DizSettings &settings);
 
 // Gives the window's input fields and service mode the values of the options.
 void ApplyCommandLine(TFormD08Main &form, const CommandLine &line);

@@ -1,12 +1,9 @@
 #include "app/reconnect.h"
 
-#include "app/headless.h"
-#include "app/loglabels.h"
 #include "app/operator.h"
-#include "app/unattended.h"
+#include "app/run_log.h"
 #include "db/database.h"
 #include "db/errors.h"
-#include "platform/profile.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -32,15 +29,6 @@ QString ServerReason(const EDBEngineError &error)
 
 } // namespace
 
-int ReconnectSecondsFromProfile(const QString &iniFile)
-{
-    const QString text = GetPrivateProfileString(QStringLiteral("Params"),
-                                                 QStringLiteral("Reconnect"), QString(), iniFile);
-    bool ok = false;
-    const int seconds = text.trimmed().toInt(&ok);
-    return ok && seconds >= 0 ? seconds : DefaultReconnectSeconds;
-}
-
 bool IsConnectionLost(const EDBEngineError &error)
 {
     const auto code = error.Errors(0).ErrorCode();
@@ -52,8 +40,8 @@ bool IsCommitUncertain(const EDBEngineError &error)
     return error.Errors(0).ErrorCode() == engine::status::ConnectionLostInCommit;
 }
 
-ConnectionKeeper::ConnectionKeeper(TDatabase &database, UpdateOperator &ui, LogWriter log)
-    : m_database(database), m_ui(ui), m_log(std::move(log))
+ConnectionKeeper::ConnectionKeeper(TDatabase &database, UpdateOperator &ui, RunLog &log)
+    : m_database(database), m_ui(ui), m_log(log)
 {
 }
 
@@ -66,7 +54,7 @@ int ConnectionKeeper::pauseBeforeAttemptMs(int attempt)
 
 void ConnectionKeeper::recover(const EDBEngineError &error)
 {
-    m_log(loglabel::ConnectionLost + ServerReason(error));
+    m_log.write(loglabel::ConnectionLost + ServerReason(error));
     if (m_limitSeconds == 0)
         giveUp(QStringLiteral("obnoveni spojeni je vypnuto (Reconnect=0), beh konci"),
                QStringLiteral("Spojení se serverem bylo přerušeno."));
@@ -91,9 +79,9 @@ bool ConnectionKeeper::reconnectInTime()
         const qint64 left = std::max<qint64>(limitMs - clock.elapsed(), 0);
         waitResponsive(int(std::min<qint64>(pauseBeforeAttemptMs(attempt), left)));
         if (connectOnce()) {
-            m_log(loglabel::ConnectionBack + QStringLiteral("po %1 s, pokus %2")
-                                                 .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
-                                                 .arg(attempt + 1));
+            m_log.write(loglabel::ConnectionBack + QStringLiteral("po %1 s, pokus %2")
+                                                       .arg(clock.elapsed() / 1000.0, 0, 'f', 1)
+                                                       .arg(attempt + 1));
             return true;
         }
         if (clock.elapsed() >= limitMs)
@@ -101,12 +89,12 @@ bool ConnectionKeeper::reconnectInTime()
     }
 }
 
-void ConnectionKeeper::giveUp(const QString &logText, const QString &standardErrorText)
+void ConnectionKeeper::giveUp(const QString &logText, const QString &reportText)
 {
     // A later run connects anew through its first statement.
     m_database.Close();
-    m_log(loglabel::ConnectionGivenUp + logText);
-    tellOperator(kFailedStatus, standardErrorText);
+    m_log.write(loglabel::ConnectionGivenUp + logText);
+    tellOperator(kFailedStatus, reportText);
     throw EConnectionAbandoned();
 }
 
@@ -135,9 +123,8 @@ void ConnectionKeeper::waitResponsive(int milliseconds)
     } while (waited.elapsed() < milliseconds);
 }
 
-void ConnectionKeeper::tellOperator(const QString &statusText, const QString &standardErrorText)
+void ConnectionKeeper::tellOperator(const QString &statusText, const QString &reportText)
 {
     m_ui.setStatusText(statusText);
-    if (isUnattended())
-        WriteToStandardError(QStringLiteral("Velmora DA Ruvaruvi 2022: ") + standardErrorText);
+    m_ui.report(QStringLiteral("Velmora DA Ruvaruvi 2022: ") + reportText);
 }

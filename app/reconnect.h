@@ -5,13 +5,13 @@
 #include <functional>
 
 class EDBEngineError;
+class RunLog;
 class TDatabase;
 class UpdateOperator;
 
-// How long a run tries to get a lost connection back: DIZ.ini [Params]
-// Reconnect in seconds, 60 when missing or not a number; 0 switches it off.
+// How long a run tries to get a lost connection back, in seconds, when
+// DIZ.ini's Reconnect does not say.
 inline constexpr int DefaultReconnectSeconds = 60;
-int ReconnectSecondsFromProfile(const QString &iniFile);
 
 // The engine error says that the connection to the server is gone.
 bool IsConnectionLost(const EDBEngineError &error);
@@ -31,9 +31,7 @@ public:
 // only.
 class ConnectionKeeper {
 public:
-    using LogWriter = std::function<void(const QString &)>;
-
-    ConnectionKeeper(TDatabase &database, UpdateOperator &ui, LogWriter log);
+    ConnectionKeeper(TDatabase &database, UpdateOperator &ui, RunLog &log);
 
     void setLimitSeconds(int seconds) { m_limitSeconds = seconds < 0 ? 0 : seconds; }
     // Runs once a lost connection is back, before the run goes on; may throw
@@ -57,14 +55,14 @@ public:
 private:
     // Attempts until one succeeds (logged) or the limit has passed.
     bool reconnectInTime();
-    [[noreturn]] void giveUp(const QString &logText, const QString &standardErrorText);
+    [[noreturn]] void giveUp(const QString &logText, const QString &reportText);
     bool connectOnce();
     void waitResponsive(int milliseconds);
-    void tellOperator(const QString &statusText, const QString &standardErrorText);
+    void tellOperator(const QString &statusText, const QString &reportText);
 
     TDatabase &m_database;
     UpdateOperator &m_ui;
-    LogWriter m_log;
+    RunLog &m_log;
     int m_limitSeconds = DefaultReconnectSeconds;
     int m_reconnects = 0;
     std::function<void()> m_afterReconnect;

@@ -7,7 +7,8 @@
 class TDatabase;
 class UpdateOperator;
 
-// Shows a notice through the operator unless the program runs unattended; the
-// connection's transactions end first so nothing stays open while it is read.
+// Shows a notice of the run through the operator; when it waits for somebody,
+// the connection's transactions end first so nothing stays open while it is
+// read.
 void ShowRunNotice(TDatabase &database, UpdateOperator &ui, NoticeKind kind,
                    const QStringList &extraLines = {});

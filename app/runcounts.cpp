@@ -37,8 +37,11 @@ int CountQueryRows(TQuery &rows)
 
 int CountSplitGroups(D08MainObjects &o, const QDate &cutOver)
 {
+    // The walk's query gives the missing group number as a row of its own;
+    // no call is made for it, so it is no group to split.
     return CountOf(o.QueryPobyty.DatabaseName(),
-                   QStringLiteral("select count(*) from (") + o.QueryPobyty.SQL().Text() + u')',
+                   QStringLiteral("select count(CisloSkupiny) from (") +
+                       o.QueryPobyty.SQL().Text() + u')',
                    cutOver);
 }
 

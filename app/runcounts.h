@@ -10,7 +10,8 @@ int CountQueryRows(TQuery &rows);
 // The stays that span the date (ADatum) in the groups a group query (its
 // ADatum set) gives: all of them, as the split procedure takes them.
 int CountStaysOfGroups(TQuery &groups);
-// The client groups whose stays the split would take at the cut-over date.
+// The client groups whose stays the split would take at the cut-over date; a
+// missing group number is not one of them.
 int CountSplitGroups(D08MainObjects &objects, const QDate &cutOver);
 // The stays of those groups that span the cut-over date: all of them, as the
 // split procedure takes them.

@@ -5,7 +5,6 @@
 #include "platform/controlchars.h"
 #include "platform/cp1250.h"
 #include "platform/filenames.h"
-#include "platform/profile.h"
 #include "platform/regional.h"
 
 #include <QCryptographicHash>
@@ -149,10 +148,7 @@ QString RunLogPath(const RunLogChoice &choice)
         return QFileInfo(choice.file).absoluteFilePath();
     RunLogSettings settings;
     settings.programDir = executableDir();
-    const QString diz =
-        choice.dizIni.isEmpty() ? settings.programDir + QStringLiteral("DIZ.ini") : choice.dizIni;
-    settings.logDir =
-        readProfile(diz).value(QStringLiteral("Params"), QStringLiteral("LogDir"), QString());
+    settings.logDir = choice.logDir;
     settings.stateHome = qEnvironmentVariable("XDG_STATE_HOME");
     settings.home = qEnvironmentVariable("HOME");
     const QString name = choice.alias.isEmpty() ? QString::fromLatin1(RunLogFileName)

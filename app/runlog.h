@@ -35,18 +35,17 @@ QString ChooseRunLogFolder(const RunLogSettings &settings, const LogFolderCheck 
 // (mode 0700) and asks the system whether this user may write there.
 bool LogFolderUsable(const QString &folder);
 
-// Where a run's log goes when the command line says: --log names a file of
-// its own; --alias alone gives the alias a log of its own, so that runs on
-// different databases never share one; --config names the DIZ.ini whose
-// LogDir= counts.
+// Where a run's log goes: --log names a file of its own; --alias alone gives
+// the alias a log of its own, so that runs on different databases never share
+// one; LogDir= of the DIZ.ini read names a folder.
 struct RunLogChoice {
     QString file;   // --log, as given; relative to the working folder
     QString alias;  // --alias, as given
-    QString dizIni; // the DIZ.ini read; empty for the one beside the program
+    QString logDir; // LogDir= of [Params]; empty for none
 };
 
 // The log's full path for this process: the file of --log as it stands;
-// otherwise DIZ.ini and the environment decide the folder
+// otherwise LogDir= and the environment decide the folder
 // (ChooseRunLogFolder), and RunLogFileName, or AliasLogFileName with --alias,
 // names the file. The one place that decision is made.
 QString RunLogPath(const RunLogChoice &choice = {});

@@ -1,11 +1,9 @@
 #include "app/sole_run.h"
 
-#include "app/headless.h"
-#include "app/loglabels.h"
 #include "app/operator.h"
 #include "app/preflight.h"
 #include "app/reconnect.h"
-#include "app/unattended.h"
+#include "app/run_log.h"
 #include "db/attachments.h"
 #include "db/database.h"
 #include "db/errors.h"
@@ -25,8 +23,8 @@ QString Described(const QList<TAttachmentInfo> &runs)
 } // namespace
 
 SoleRunCheck::SoleRunCheck(TDatabase &database, UpdateOperator &ui, const ConnectionKeeper &keeper,
-                           WriteLog writeLog)
-    : m_database(database), m_ui(ui), m_keeper(keeper), m_writeLog(std::move(writeLog))
+                           RunLog &log)
+    : m_database(database), m_ui(ui), m_keeper(keeper), m_log(log)
 {
 }
 
@@ -37,10 +35,7 @@ QString SoleRunCheck::MarkName()
 
 void SoleRunCheck::tell(const QString &text)
 {
-    if (isUnattended())
-        WriteToStandardError(QStringLiteral("Velmora DA Ruvaruvi 2022: ") + text);
-    else
-        m_ui.showPlainMessage(text);
+    m_ui.tell(text, QStringLiteral("Velmora DA Ruvaruvi 2022: ") + text);
 }
 
 SoleRunCheck::Result SoleRunCheck::check(bool mustKnow)
@@ -57,10 +52,10 @@ SoleRunCheck::Result SoleRunCheck::check(bool mustKnow)
     } catch (const EDatabaseError &error) {
         if (mustKnow) {
             release();
-            m_writeLog(loglabel::OtherRun +
-                       QStringLiteral("Nelze ověřit, zda neběží jiná "
-                                      "aktualizace: ") +
-                       error.Message().simplified());
+            m_log.write(loglabel::OtherRun +
+                        QStringLiteral("Nelze ověřit, zda neběží jiná "
+                                       "aktualizace: ") +
+                        error.Message().simplified());
             tell(QStringLiteral("Nelze ověřit, zda k databázi není připojena jiná běžící "
                                 "aktualizace:\n%1\nAktualizace proto nepokračuje.")
                      .arg(error.Message()));
@@ -72,10 +67,10 @@ SoleRunCheck::Result SoleRunCheck::check(bool mustKnow)
     // Gone at once, so that the other run, looking now, is not stopped by it.
     release();
     const QString who = Described(runs);
-    m_writeLog(loglabel::OtherRun +
-               QStringLiteral("K databázi je připojena jiná běžící aktualizace, "
-                              "tato nepokračuje:\r\n") +
-               QString(who).replace(u'\n', QStringLiteral("\r\n")));
+    m_log.write(loglabel::OtherRun +
+                QStringLiteral("K databázi je připojena jiná běžící aktualizace, "
+                               "tato nepokračuje:\r\n") +
+                QString(who).replace(u'\n', QStringLiteral("\r\n")));
     tell(QStringLiteral("K databázi je připojena jiná běžící aktualizace:\n%1\n\nDvě aktualizace "
                         "nesmějí měnit databázi současně. Tato aktualizace proto nepokračuje; "
                         "spusťte ji znovu, až ta druhá skončí.")

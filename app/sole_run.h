@@ -2,9 +2,9 @@
 
 #include <QString>
 #include <exception>
-#include <functional>
 
 class ConnectionKeeper;
+class RunLog;
 class TDatabase;
 class UpdateOperator;
 
@@ -24,8 +24,6 @@ public:
 // GUI thread only.
 class SoleRunCheck {
 public:
-    using WriteLog = std::function<void(const QString &message)>;
-
     enum class Result {
         Alone,    // marked, and no other run is connected
         OtherRun, // another run is connected: told, and this run's mark is gone
@@ -33,10 +31,10 @@ public:
     };
 
     SoleRunCheck(TDatabase &database, UpdateOperator &ui, const ConnectionKeeper &keeper,
-                 WriteLog writeLog);
+                 RunLog &log);
 
     // Marks this run's connection and looks for another run. Another run is
-    // told to the operator (a message, or standard error unattended) and the
+    // told to the operator (a message, or a report without a window) and the
     // log; a check that could not be made is told only when mustKnow. Never
     // throws.
     Result check(bool mustKnow);
@@ -57,7 +55,7 @@ private:
     TDatabase &m_database;
     UpdateOperator &m_ui;
     const ConnectionKeeper &m_keeper;
-    WriteLog m_writeLog;
+    RunLog &m_log;
     bool m_marked = false;
     int m_markedAtReconnects = 0;
 };

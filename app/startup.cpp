@@ -11,7 +11,6 @@
 #include "app/server_watchdog.h"
 #include "app/signal_event_loop.h"
 #include "app/signal_watch.h"
-#include "app/unattended.h"
 #include "db/session.h"
 #include "platform/appdir.h"
 #include "platform/fonts.h"
@@ -49,6 +48,8 @@ int RunVelmora(int argc, char **argv)
         return 1;
     }
 
+    // Chosen once, here: it decides which operator the run talks to.
+    const bool unattended = commandLine.mode() == CommandLine::Mode::Unattended;
     SelectPlatformForDisplay();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora DA Ruvaruvi 2022"));
@@ -65,7 +66,7 @@ int RunVelmora(int argc, char **argv)
             "Velmora DA Ruvaruvi 2022: složku programu nelze najít (byla smazána nebo "
             "přejmenována), nastavení připojení (DIZ.ini) ani protokol nejsou dostupné. "
             "Aktualizace nebyla spuštěna, nic se nezměnilo.");
-        if (commandLine.mode() == CommandLine::Mode::Unattended)
+        if (unattended)
             WriteToStandardError(text);
         else
             ShowPlainMessage(text);
@@ -77,19 +78,22 @@ int RunVelmora(int argc, char **argv)
         SignalWatch signalWatch;
         // A server that stops answering is told, not waited for in silence.
         ServerWatchdog watchdog;
-        TFormD08Main form(nullptr, *overrides); // reads DIZ.ini
-        form.driver().setLogChoice(RunLogChoiceFor(commandLine, *overrides));
+        const DizSettings settings = ReadDizSettings(*overrides);
+        TFormD08Main form(nullptr, settings, unattended ? RunMode::Unattended : RunMode::Window);
         // The engine takes the signals over when it starts.
         form.Database1.AfterConnect = [&signalWatch](TDatabase &) { signalWatch.restore(); };
         form.driver().setInterruptCheck([&signalWatch] { return signalWatch.pending(); });
         form.driver().setCallWatch(
             [&watchdog](bool inFlight) { watchdog.setCallInFlight(inFlight); });
         ApplyCommandLine(form, commandLine);
-        const PreflightOptions options = PreflightOptionsFor(commandLine, *overrides);
-        Preflight preflight(form.driver(), form, form, options, AskInDialog, QuestionFitsScreen);
+        const PreflightOptions options = PreflightOptionsFor(commandLine, settings);
+        // Nobody is there to answer its question in an unattended run.
+        Preflight preflight(form.driver().runLog(), form.driver().pump(), form,
+                            form.driver().runOperator(), options,
+                            unattended ? Preflight::Ask() : Preflight::Ask(AskInDialog),
+                            QuestionFitsScreen);
         form.driver().setBeforeChanges(std::ref(preflight));
-        if (commandLine.mode() == CommandLine::Mode::Unattended) {
-            setUnattended(true);
+        if (unattended) {
             RunReport report;
             status = RunUnattended(form, commandLine, options, preflight, &report);
             if (signalWatch.pending())

@@ -1,29 +1,16 @@
 #include "app/statement_runner.h"
 
-#include "app/headless.h"
 #include "app/loglabels.h"
-#include "app/operator.h"
 #include "app/reconnect.h"
 #include "app/run_outcome.h"
 #include "app/run_pump.h"
-#include "app/unattended.h"
 #include "db/errors.h"
 #include "db/query.h"
 
-namespace {
-
-QDateTime LocalNow()
-{
-    return QDateTime::currentDateTime();
-}
-
-} // namespace
-
 StatementRunner::StatementRunner(TDatabase &database, TQuery &query, UpdateOperator &ui,
-                                 ConnectionKeeper &keeper, RunPump &pump)
-    : m_query(query), m_keeper(keeper), m_pump(pump), m_clock(LocalNow), m_ui(ui),
-      m_log([](const QString &loss) { WriteToStandardError(loss); }), m_lockWait(database),
-      m_lockReport(ui, [this](const QString &message) { WriteLog(message); })
+                                 RunLog &log, ConnectionKeeper &keeper, RunPump &pump)
+    : m_query(query), m_log(log), m_keeper(keeper), m_pump(pump), m_lockWait(database),
+      m_lockReport(ui, log)
 {
     m_lockWait.OnWaiting = [this, &pump](const LockHolder &holder, int seconds) {
         m_lockReport.waiting(holder, seconds);
@@ -31,47 +18,6 @@ StatementRunner::StatementRunner(TDatabase &database, TQuery &query, UpdateOpera
     };
     m_lockWait.OnRetry = [this](TLockWait::Retry why) { m_lockReport.retrying(why); };
     m_lockWait.OnWaitEnded = [this] { m_lockReport.ended(); };
-}
-
-void StatementRunner::setClock(Clock clock)
-{
-    m_clock = clock ? std::move(clock) : Clock(LocalNow);
-}
-
-QDateTime StatementRunner::now() const
-{
-    return m_clock();
-}
-
-bool StatementRunner::WriteLog(const QString &message)
-{
-    const QString path = logPath();
-    if (!m_logPlaceTold) {
-        m_logPlaceTold = true;
-        if (!RunLogBesideProgram(path))
-            tellLogPlace(path);
-    }
-    return m_log.write(path, now(), message);
-}
-
-QString StatementRunner::logPath() const
-{
-    if (!m_logPath)
-        m_logPath = RunLogPath(m_logChoice);
-    return *m_logPath;
-}
-
-void StatementRunner::tellLogPlace(const QString &rawPath)
-{
-    // The folder may come from DIZ.ini or the environment.
-    const QString path = WithoutControlCharacters(rawPath);
-    if (isUnattended()) {
-        WriteToStandardError(
-            QStringLiteral("Velmora DA Ruvaruvi 2022: protokol běhu se zapisuje do %1").arg(path));
-        return;
-    }
-    m_ui.setStatusText(QStringLiteral("Protokol: ") + path);
-    m_ui.setStatusHint(QStringLiteral("Protokol běhu se zapisuje do ") + path);
 }
 
 void StatementRunner::logEngineError(const EDBEngineError &error)

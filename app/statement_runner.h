@@ -2,7 +2,7 @@
 
 #include "app/lockwait_report.h"
 #include "app/resend_policy.h"
-#include "app/runlog.h"
+#include "app/run_log.h"
 #include "db/engine/engine.h"
 #include "db/lockwait.h"
 
@@ -23,37 +23,23 @@ class TDatabase;
 class TQuery;
 class UpdateOperator;
 
-// The run log and the statements of a run: each statement is logged, sent on
+// The statements of a run: each statement is logged, sent on
 // one query under the lock wait, and a lost connection is made again with the
 // statement dealt with as its kind allows.
 class StatementRunner {
 public:
-    using Clock = std::function<QDateTime()>;
-
-    StatementRunner(TDatabase &database, TQuery &query, UpdateOperator &ui,
+    StatementRunner(TDatabase &database, TQuery &query, UpdateOperator &ui, RunLog &log,
                     ConnectionKeeper &keeper, RunPump &pump);
 
-    // The local clock of the log timestamps; QDateTime::currentDateTime unless
-    // replaced.
-    void setClock(Clock clock);
-    QDateTime now() const;
     // Not owned; nullptr for none.
     void setObserver(RunObserver *observer) { m_observer = observer; }
     RunObserver *observer() const { return m_observer; }
-    // What the command line says of the log; before the first entry.
-    void setLogChoice(RunLogChoice choice)
-    {
-        m_logChoice = std::move(choice);
-        m_logPath.reset();
-    }
 
-    // One timestamped entry in the run log; false when it could not be
-    // written (the entry is then lost; the first loss is told on standard
-    // error).
-    bool WriteLog(const QString &message);
-    // Where the entries go: RunLogPath() of the choice, decided at the first entry or call
-    // and kept, so a run's entries stay in one file.
-    QString logPath() const;
+    // The run's log, for the parts that write between the statements.
+    RunLog &log() { return m_log; }
+    bool WriteLog(const QString &message) { return m_log.write(message); }
+    QDateTime now() const { return m_log.now(); }
+
     // What a statement is known to give, no rows or one row of these columns:
     // such a statement goes to the server without a prepare of its own.
     using KnownResult = std::vector<engine::FieldDesc>;
@@ -87,9 +73,6 @@ public:
 
 private:
     void logEngineError(const EDBEngineError &error);
-    // Tells the operator, once, where the log is when it is not beside the
-    // program: the status label in the window, standard error unattended.
-    void tellLogPlace(const QString &path);
     // Logs the statement with its label and sends it with send(); a lost
     // connection is made again and the statement dealt with as its kind
     // allows. False after an engine error (logged) or a row call cut off.
@@ -97,18 +80,13 @@ private:
                     const std::function<void()> &send);
 
     TQuery &m_query;
+    RunLog &m_log;
     ConnectionKeeper &m_keeper;
     // The statements go to the worker thread; the window is pumped meanwhile.
     RunPump &m_pump;
-    Clock m_clock;
-    UpdateOperator &m_ui;
-    RunLogWriter m_log;
-    mutable std::optional<QString> m_logPath;
-    bool m_logPlaceTold = false;
     RunObserver *m_observer = nullptr;
     int m_failedStatements = 0;
     QString m_firstFailure;
-    RunLogChoice m_logChoice;
     TLockWait m_lockWait;
     LockWaitReport m_lockReport;
 };

@@ -14,7 +14,6 @@
 #include "app/sqldate.h"
 #include "app/statement_runner.h"
 #include "db/errors.h"
-#include "platform/profile.h"
 #include "platform/regional.h"
 
 namespace {
@@ -214,11 +213,4 @@ bool StayFeeWalk::sendAlone(int phase, const QString &key, const RowCall &alone)
         m_observer->rowDone(phase, m_rowDone);
     m_pump.pump();
     return true;
-}
-
-bool BatchedFromProfile(const QString &iniFile)
-{
-    return GetPrivateProfileString(QStringLiteral("Params"), QStringLiteral("Batch"), QString(),
-                                   iniFile)
-               .trimmed() == QLatin1String("1");
 }

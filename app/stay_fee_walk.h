@@ -59,6 +59,3 @@ private:
     bool m_rowDone = false;
     int m_rowsLeftAlone = 0;
 };
-
-// DIZ.ini [Params] Batch: 1 sends the row calls in batches.
-bool BatchedFromProfile(const QString &iniFile);

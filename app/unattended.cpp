@@ -1,15 +1,18 @@
 #include "app/unattended.h"
 
-namespace {
-bool g_unattended = false;
+#include "app/headless.h"
+
+void UnattendedOperator::tell(const QString &, const QString &reportLine)
+{
+    report(reportLine);
 }
 
-bool isUnattended()
+void UnattendedOperator::report(const QString &line)
 {
-    return g_unattended;
+    WriteToStandardError(line);
 }
 
-void setUnattended(bool unattended)
+void UnattendedOperator::showLogPlace(const QString &path)
 {
-    g_unattended = unattended;
+    report(QStringLiteral("Velmora DA Ruvaruvi 2022: protokol běhu se zapisuje do %1").arg(path));
 }

@@ -1,15 +1,28 @@
 #include "app/update_driver.h"
 
-UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &ui)
-    : o(objects), m_ui(ui), m_pump(ui),
-      m_keeper(objects.Database1, ui, [this](const QString &entry) { WriteLog(entry); }),
-      m_runner(objects.Database1, objects.Q, ui, m_keeper, m_pump),
-      m_setup(objects.Database1, ui, m_runner.lockWait(), m_keeper,
-              [this](const QString &entry) { WriteLog(entry); }),
-      m_inputs(objects, ui, m_runner), m_walk(objects, ui, m_runner, m_inputs, m_keeper, m_pump),
-      m_soleRun(objects.Database1, ui, m_keeper, [this](const QString &entry) { WriteLog(entry); }),
-      m_run(objects, ui, m_runner, m_inputs, m_walk, m_pump, m_soleRun)
+namespace {
+
+std::optional<UnattendedOperator> OperatorFor(RunMode mode, UpdateOperator &window)
 {
+    if (mode == RunMode::Unattended)
+        return std::optional<UnattendedOperator>(std::in_place, window);
+    return std::nullopt;
+}
+
+} // namespace
+
+UpdateDriver::UpdateDriver(D08MainObjects &objects, UpdateOperator &window, RunMode mode)
+    : o(objects), m_unattended(OperatorFor(mode, window)),
+      m_ui(m_unattended ? *m_unattended : window), m_log(m_ui), m_pump(m_ui),
+      m_keeper(objects.Database1, m_ui, m_log),
+      m_runner(objects.Database1, objects.Q, m_ui, m_log, m_keeper, m_pump),
+      m_setup(objects.Database1, m_ui, m_runner.lockWait(), m_keeper, m_log),
+      m_inputs(objects, m_ui, m_runner),
+      m_walk(objects, m_ui, m_runner, m_inputs, m_keeper, m_pump),
+      m_soleRun(objects.Database1, m_ui, m_keeper, m_log),
+      m_run(objects, m_ui, m_runner, m_inputs, m_walk, m_pump, m_soleRun)
+{
+    m_run.setUnattended(mode == RunMode::Unattended);
     // A connection made again carries no mark, and another run may have
     // started meanwhile: the run looks again before it goes on.
     m_keeper.setAfterReconnect([this] {
@@ -33,8 +46,11 @@ void UpdateDriver::FormCreate()
 
 void UpdateDriver::ReadConfiguration()
 {
-    m_setup.ReadConfiguration();
-    m_walk.setBatched(BatchedFromProfile(m_setup.overrides().dizIniPath()));
+    if (!m_settings)
+        m_settings = ReadDizSettings();
+    m_log.setChoice(m_settings->logChoice);
+    m_setup.ReadConfiguration(*m_settings);
+    m_walk.setBatched(m_settings->batched);
 }
 
 QString UpdateDriver::connectionFailure() const

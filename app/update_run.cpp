@@ -17,7 +17,6 @@
 #include "app/sole_run.h"
 #include "app/statement_runner.h"
 #include "app/stay_fee_walk.h"
-#include "app/unattended.h"
 
 using Button = UpdateOperator::Button;
 
@@ -107,7 +106,7 @@ void UpdateRun::runSteps()
     m_ui.setButtonEnabled(Button::Close, false);
     m_runner.WriteLog(QString(63, u'-'));
     m_runner.WriteLog(loglabel::Start);
-    if (isUnattended())
+    if (m_unattended)
         m_runner.WriteLog(loglabel::Row + QStringLiteral("Automaticky mod"));
     m_ui.setProgressMaximum(8);
     m_ui.setIndicatorActive(true);

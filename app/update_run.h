@@ -25,6 +25,8 @@ public:
               InputValidation &inputs, StayFeeWalk &walk, RunPump &pump, SoleRunCheck &soleRun);
 
     void setBeforeChanges(BeforeChanges check) { m_beforeChanges = std::move(check); }
+    // The run log says, after the run's start, that nobody attends the run.
+    void setUnattended(bool unattended) { m_unattended = unattended; }
 
     // The whole update run. Errors other than engine errors propagate and
     // leave the buttons disabled.
@@ -47,6 +49,7 @@ private:
     RunPump &m_pump;
     SoleRunCheck &m_soleRun;
     BeforeChanges m_beforeChanges;
+    bool m_unattended = false;
     RunOutcome m_outcome = RunOutcome::NotRun;
 };
 

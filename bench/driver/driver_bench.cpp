@@ -10,6 +10,7 @@
 // server's own time for the longest single calls of the same work, which no
 // gap of a program on one thread can undercut.
 #include "app/d08_objects.h"
+#include "app/loglabels.h"
 #include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/session.h"
@@ -145,9 +146,9 @@ QStringList LoggedStatements(const QStringList &entries)
 {
     QStringList statements;
     for (const QString &entry : entries) {
-        for (const char *label : {"EXEC SQL       | ", "SELECT SQL     | "}) {
-            if (entry.startsWith(QLatin1String(label)))
-                statements << entry.mid(int(qstrlen(label)));
+        for (const QLatin1StringView label : {loglabel::Exec, loglabel::Select}) {
+            if (entry.startsWith(label))
+                statements << entry.mid(label.size());
         }
     }
     return statements;
@@ -203,12 +204,11 @@ Trial RunTrial(const drivertest::DemoSite &site, const QString &prepared)
 
     drivertest::ScopedEnv engineConfig("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
     setExecutableDirOverride(site.dir());
-    setUnattended(true);
     QElapsedTimer timer;
     {
         TimingOperator ui;
         D08MainObjects objects;
-        UpdateDriver driver(objects, ui);
+        UpdateDriver driver(objects, ui, RunMode::Unattended);
         timer.start();
         driver.ReadConfiguration();
         driver.ConnectDatabase();

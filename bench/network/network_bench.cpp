@@ -124,7 +124,6 @@ Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const 
                                                   password.toLatin1() + "\r\n");
     drivertest::ScopedEnv engineConfig("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
     setExecutableDirOverride(site.dir());
-    setUnattended(true);
     {
         drivertest::RecordingOperator ui;
         StepWatch watch(relay);
@@ -141,7 +140,7 @@ Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const 
         // The window is pumped too while a call runs on the worker thread.
         ui.onPumpWhileWaiting = ui.onPump;
         D08MainObjects objects;
-        UpdateDriver driver(objects, ui);
+        UpdateDriver driver(objects, ui, RunMode::Unattended);
         driver.ReadConfiguration();
         driver.setBatched(batched);
         driver.setObserver(&watch);

@@ -5,8 +5,7 @@ namespace engine {
 
 // ---------------------------------------------------------------- aliases
 
-std::optional<SessionAlias> findAlias(const SessionObject *session, const QByteArray &name,
-                                      config::Configuration *configOut)
+std::optional<SessionAlias> findAlias(const SessionObject *session, const QByteArray &name)
 {
     if (session->scopes & ScopeSession) {
         for (const SessionAlias &a : session->aliases) {
@@ -15,13 +14,9 @@ std::optional<SessionAlias> findAlias(const SessionObject *session, const QByteA
         }
     }
     if (session->scopes & ScopePersistent) {
-        config::Configuration c = config::read();
-        if (const config::Alias *a = c.find(name)) {
-            const SessionAlias found{a->name, a->driver, a->params, {}};
-            if (configOut)
-                *configOut = std::move(c);
-            return found;
-        }
+        const config::Configuration c = config::read();
+        if (const config::Alias *a = c.find(name))
+            return SessionAlias{a->name, a->driver, a->params, {}};
     }
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #include "db/engine/configuration.h"
 
+#include "db/engine/engine_state.h"
 #include "platform/appdir.h"
 #include "platform/cp1250.h"
 #include "platform/profile.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <cstring>
-#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 
@@ -161,11 +161,10 @@ Configuration parse(const Location &location)
     return c;
 }
 
-// The file as it stood when it was parsed: a file that has not changed since
-// is not read again, so a run reads it once however many aliases it looks up.
+// The file as it stood when it was parsed: before the engine starts, a file
+// that has not changed since is not read again, so the check made before the
+// start and the start itself read it once.
 struct Identity {
-    QString path;
-    bool named = false;
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
@@ -173,9 +172,8 @@ struct Identity {
 
     bool operator==(const Identity &o) const
     {
-        return path == o.path && named == o.named && device == o.device && inode == o.inode &&
-               size == o.size && modified.tv_sec == o.modified.tv_sec &&
-               modified.tv_nsec == o.modified.tv_nsec;
+        return device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
     }
 };
 
@@ -184,38 +182,50 @@ std::optional<Identity> identityOf(const Location &location)
     struct stat info = {};
     if (::stat(QFile::encodeName(location.file).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return std::nullopt;
-    return Identity{location.file, location.named, info.st_dev,
-                    info.st_ino,   info.st_size,   info.st_mtim};
+    return Identity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
-struct Parsed {
-    std::mutex mutex;
+// The configuration last read, and the file it came from.
+struct Kept {
+    Location location;
     std::optional<Identity> identity;
-    Configuration configuration;
+    std::optional<Configuration> configuration;
 };
 
-Parsed &parsed()
+Kept &kept()
 {
-    static Parsed p;
-    return p;
+    static Kept k;
+    return k;
+}
+
+bool reusable(const Kept &k, const Location &location, bool running)
+{
+    if (!k.configuration || k.configuration->problem.kind != Kind::None ||
+        k.location.file != location.file || k.location.named != location.named)
+        return false;
+    // A running engine keeps what it started with; before that the file is
+    // asked whether it changed.
+    return running || (k.identity && identityOf(location) == k.identity);
 }
 
 } // namespace
 
 Configuration read()
 {
+    // The engine's own lock: its entry points hold it already, and one lock
+    // leaves no order to get wrong.
+    const Lock lock(state().mutex);
     const Location location = locateFile();
+    Kept &k = kept();
+    if (reusable(k, location, state().initCount > 0))
+        return *k.configuration;
     const std::optional<Identity> identity = identityOf(location);
-    Parsed &p = parsed();
-    std::lock_guard lock(p.mutex);
-    if (identity && p.identity == identity)
-        return p.configuration;
-    Configuration c = parse(location);
-    // Only a regular file that was read whole is kept; anything else is
-    // looked at again, so that it is reported where it is met.
-    p.identity = c.problem.kind == Kind::None ? identity : std::nullopt;
-    p.configuration = c;
-    return c;
+    k.location = location;
+    k.configuration = parse(location);
+    // Only a regular file read whole is kept; anything else is looked at
+    // again, so that it is reported where it is met and a mended file counts.
+    k.identity = k.configuration->problem.kind == Kind::None ? identity : std::nullopt;
+    return *k.configuration;
 }
 
 QByteArray describe(const ConfigurationProblem &problem)

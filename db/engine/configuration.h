@@ -33,11 +33,14 @@ using engine::findParam;
 
 constexpr const char *DefaultClientLibrary = "libfbclient.so.2";
 
-// Reads the file named by DBENGINE_INI, or dbengine.ini beside the executable.
-// A file read whole is not read again while it stays the same file with the
-// same size and time of change: one run reads it once, however many aliases
-// it looks up. No dbengine.ini beside the executable gives no aliases and the
-// default client library.
+// The file named by DBENGINE_INI, or dbengine.ini beside the executable, read
+// once per start of the engine: while the engine runs, the configuration it
+// found is kept for every alias looked up, unless DBENGINE_INI comes to name
+// another file. Before the start a file is read again only when it changed,
+// so a check made before the start costs no second reading. A file with a
+// problem is read again at every use, so that a mended one counts. No
+// dbengine.ini beside the executable gives no aliases and the default client
+// library. Callers may hold the engine's lock.
 Configuration read();
 
 // The problem in the engine's words, for an error entry; names that code page

@@ -73,8 +73,7 @@ void readAhead(CursorObject *c);
 
 // ---------------------------------------------------------------- aliases
 
-std::optional<SessionAlias> findAlias(const SessionObject *session, const QByteArray &name,
-                                      config::Configuration *configOut = nullptr);
+std::optional<SessionAlias> findAlias(const SessionObject *session, const QByteArray &name);
 Status unknownAlias(const QByteArray &name);
 bool knownDriver(const QByteArray &driver);
 

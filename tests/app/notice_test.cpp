@@ -2,8 +2,11 @@
 // notice, and what it does without an operator.
 #include "app/d08_info.h"
 #include "app/notices.h"
+#include "app/run_notice.h"
 #include "app/unattended.h"
+#include "db/database.h"
 #include "tests/app/window_fixture.h"
+#include "tests/driver/driver_fixture.h"
 #include "ui/controls/glowbutton.h"
 #include "ui/html/dbhtmlabel.h"
 
@@ -18,14 +21,9 @@ namespace {
 
 class NoticeDialog : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        setUnattended(false);
-        SetHeadlessDialogs(false);
-    }
+    void SetUp() override { SetHeadlessDialogs(false); }
     void TearDown() override
     {
-        setUnattended(false);
         SetHeadlessDialogs(false);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -145,12 +143,22 @@ TEST_F(NoticeDialog, EveryNoticeGetsAWindowOfItsOwnThatGoesWhenItCloses)
     EXPECT_TRUE(dialogs[1].isNull());
 }
 
+// Stands for the window: its notices open the real dialog.
+class NoticeWindow : public drivertest::RecordingOperator {
+public:
+    void showNotice(NoticeKind, const QStringList &lines) override { ShowNoticeLines(lines); }
+};
+
 TEST_F(NoticeDialog, UnattendedShowsNothing)
 {
-    setUnattended(true);
+    NoticeWindow window;
+    UnattendedOperator unattended(window);
+    TDatabase database;
     DialogScript script; // any dialog would be a failure
-    for (NoticeKind kind : {NoticeCloseApplications, NoticeUpdateFinished, NoticeConnectFailed})
-        ShowNoticeLines(NoticeLines(kind));
+    for (NoticeKind kind : {NoticeCloseApplications, NoticeUpdateFinished, NoticeConnectFailed}) {
+        ShowRunNotice(database, unattended, kind);
+        unattended.showNotice(kind, NoticeLines(kind));
+    }
     EXPECT_TRUE(script.shown.isEmpty());
     EXPECT_TRUE(qApp->topLevelWidgets().isEmpty() ||
                 std::none_of(qApp->topLevelWidgets().cbegin(), qApp->topLevelWidgets().cend(),

@@ -30,8 +30,9 @@ protected:
     void createCheckedWindow(PreflightOptions options = {})
     {
         createWindow();
-        preflight = std::make_unique<Preflight>(form->driver(), *form, *form, std::move(options),
-                                                AskInDialog, QuestionFitsScreen);
+        preflight =
+            std::make_unique<Preflight>(form->driver().runLog(), form->driver().pump(), *form,
+                                        *form, std::move(options), AskInDialog, QuestionFitsScreen);
         form->driver().setBeforeChanges(std::ref(*preflight));
         showWindow();
     }

@@ -1,7 +1,6 @@
 #include "tests/app/window_fixture.h"
 
 #include "app/d08_info.h"
-#include "app/unattended.h"
 #include "platform/appdir.h"
 #include "platform/regional.h"
 #include "ui/controls/advprogress.h"
@@ -164,7 +163,6 @@ void WindowTest::SetUp()
         "DBENGINE_INI", QFile::encodeName(site->engineConfigPath()));
     setExecutableDirOverride(site->dir());
     regional::setCurrent({QStringLiteral("d.M.yyyy"), QStringLiteral("HH:mm:ss"), u'.'});
-    setUnattended(false);
     SetHeadlessDialogs(false);
     clock = QDateTime(QDate(2021, 12, 31), QTime(16, 0));
 }
@@ -177,7 +175,6 @@ void WindowTest::TearDown()
     engineConfig.reset();
     setExecutableDirOverride(QString());
     regional::resetToSystem();
-    setUnattended(false);
 }
 
 void WindowTest::createWindow()

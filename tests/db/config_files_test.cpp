@@ -204,3 +204,36 @@ TEST_F(EmbeddedDatabase, AMissingServerNameNamesTheAliasAsConfigured)
     EXPECT_EQ(e.Errors(1).Message(), QStringLiteral("Alias: Hotel"));
     EXPECT_FALSE(Session().IsAlias(QStringLiteral("_Main")));
 }
+
+// The engine reads its configuration when it starts: a file changed while it
+// runs counts from its next start, and no lookup in between reads it again.
+TEST_F(EmbeddedDatabase, TheConfigurationIsReadWhenTheEngineStarts)
+{
+    fbtest::TempDatabase other(QStringLiteral("other.fdb"));
+    ASSERT_TRUE(other.ok()) << other.error().toStdString();
+    const QString ini = m_db->filePath(QStringLiteral("start.ini"));
+    const auto kvtIn = [&ini](const QString &file) {
+        fbtest::AliasConfig kvt;
+        kvt.serverName = file;
+        return fbtest::writeEngineConfig(ini, {kvt});
+    };
+    const QString hasRes =
+        QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = 'RES'");
+    ASSERT_TRUE(kvtIn(m_db->path()));
+    fbtest::ScopedEngineConfig config(ini);
+    TDatabase db;
+    setUpMain(db);
+    db.Open();
+    EXPECT_EQ(value(hasRes), QStringLiteral("1"));
+    db.Close();
+
+    ASSERT_TRUE(kvtIn(other.path()));
+    db.Open();
+    EXPECT_EQ(value(hasRes), QStringLiteral("1")) << "the file was read again while running";
+    db.Close();
+
+    Session().Close();
+    db.Open();
+    EXPECT_EQ(value(hasRes), QStringLiteral("0")) << "a new start kept the old file";
+    db.Close();
+}

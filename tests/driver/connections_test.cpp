@@ -4,7 +4,6 @@
 #include "app/d08_objects.h"
 #include "app/loglabels.h"
 #include "app/preflight.h"
-#include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/attachments.h"
 #include "db/database.h"
@@ -313,7 +312,6 @@ TEST_F(OtherConnections, AnotherUpdateIsNamedAsSuch)
 TEST_F(OtherConnections, OperatorWhoSaysNoEndsTheRunAsFailedValidationDoes)
 {
     setExecutableDirOverride(site.dir());
-    setUnattended(false);
     holdConnection();
     for (const bool goOn : {false, true}) {
         SCOPED_TRACE(goOn ? "yes" : "no");
@@ -324,10 +322,11 @@ TEST_F(OtherConnections, OperatorWhoSaysNoEndsTheRunAsFailedValidationDoes)
         driver.ConnectDatabase();
         ASSERT_EQ(ui.status, QStringLiteral("Database connect OK"));
         QStringList questions;
-        Preflight preflight(driver, objects, ui, PreflightOptions{}, [&](const QString &question) {
-            questions << question;
-            return goOn;
-        });
+        Preflight preflight(driver.runLog(), driver.pump(), objects, ui, PreflightOptions{},
+                            [&](const QString &question) {
+                                questions << question;
+                                return goOn;
+                            });
         driver.setBeforeChanges(std::ref(preflight));
         driver.AdvGlowButton1Click();
 

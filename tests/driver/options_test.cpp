@@ -1,6 +1,7 @@
 // The program's options, run as the built program against embedded demo
 // databases: what they print, what they change and what they leave alone.
 #include "app/loglabels.h"
+#include "db/session.h"
 #include "driver_fixture.h"
 #include "program_fixture.h"
 
@@ -275,6 +276,7 @@ TEST_F(Options, BackupBeforeTheFirstChangeRestoresToTheOriginalContent)
     ASSERT_EQ(gbak.exitStatus(), QProcess::NormalExit);
     ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
     site.writeEngineConfig(restored);
+    Session().Close(); // the engine reads its file when it starts again
     QStringList restoredContent = content();
     const QStringList probeRows = restoredContent.filter(QRegularExpression("^TMP_1: "));
     EXPECT_EQ(probeRows.size(), 1);

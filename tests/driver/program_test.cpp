@@ -278,6 +278,40 @@ TEST_F(Program, TheSummaryCountsWhatSucceededAndNamesWhatWasNotDone)
     }
 }
 
+TEST_F(Program, PreviewNamesTheStaysWithoutAGroupNumberAndDoesNotCountThemAsAGroup)
+{
+    ASSERT_NO_FATAL_FAILURE(freshDatabase());
+    QStringList groupless;
+    {
+        ScopedEnv env("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
+        DbProbe db;
+        db.exec(QStringLiteral(
+            "update REC_MM_REZERVACE set CisloSkupiny = null where CisloSkupiny = 13"));
+        groupless = db.column(QStringLiteral(
+            "select distinct r.CisloRezervace from REC_MM_REZERVACE r, REC_MM_REZDET d where "
+            "r.CisloSkupiny is null and r.DatumPrijezd < '1.1.2022' and r.DatumOdjezd > "
+            "'1.1.2022' and Status <> 8 and d.cislorezervace = r.CisloRezervace and "
+            "MarkovanoDo is null and CisloPokoje <> '#WAIT#' order by 1"));
+    }
+    ASSERT_FALSE(groupless.isEmpty());
+
+    const Outcome text = run({QStringLiteral("--preview")});
+    ASSERT_TRUE(text.finished);
+    // The run splits four groups and leaves these stays alone.
+    EXPECT_TRUE(text.output.contains(QStringLiteral("Rozdělení pobytů: 4 skupin klientů")))
+        << text.output.toStdString();
+    EXPECT_TRUE(text.output.contains(
+        QStringLiteral("Pobyty bez čísla skupiny zůstanou nerozdělené: rezervace %1\n")
+            .arg(groupless.join(QStringLiteral(", ")))))
+        << text.output.toStdString();
+
+    const Outcome json = run({QStringLiteral("--preview"), QStringLiteral("--json")});
+    ASSERT_TRUE(json.finished);
+    const QJsonObject report = QJsonDocument::fromJson(json.output.toUtf8()).object();
+    EXPECT_EQ(report.value("groups").toInt(-1), 4);
+    EXPECT_EQ(report.value("groups_not_done").toInt(-1), 1);
+}
+
 TEST_F(Program, ConfigurationAndTheAliasDiagnostic)
 {
     // As an editor that saves "Unicode" writes it: UTF-16 LE with its mark.

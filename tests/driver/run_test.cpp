@@ -45,7 +45,6 @@ protected:
                                                    QFile::encodeName(site->engineConfigPath()));
         setExecutableDirOverride(site->dir());
         regional::setCurrent(kDotted);
-        setUnattended(false);
         objects = std::make_unique<D08MainObjects>();
         driver = std::make_unique<UpdateDriver>(*objects, ui);
         driver->setClock([this] { return clock; });
@@ -62,7 +61,6 @@ protected:
         engineConfig.reset();
         setExecutableDirOverride(QString());
         regional::resetToSystem();
-        setUnattended(false);
     }
 
     // The log entries of the last run: from its separator on.
@@ -485,7 +483,12 @@ TEST_F(UpdateRun, ServiceModeTakesProcessedReservationsAgain)
 
 TEST_F(UpdateRun, UnattendedRunWritesItsLineAndShowsNoNotice)
 {
-    setUnattended(true);
+    driver.reset();
+    objects->Database1.Close();
+    driver = std::make_unique<UpdateDriver>(*objects, ui, RunMode::Unattended);
+    driver->setClock([this] { return clock; });
+    driver->FormCreate();
+    driver->ConnectDatabase();
     driver->AdvGlowButton1Click();
     EXPECT_EQ(driver->lastOutcome(), UpdateDriver::Outcome::Completed);
     EXPECT_EQ(lastRun().mid(0, 4),
@@ -514,6 +517,7 @@ TEST_F(UpdateRun, LostConnectionFailsTheNumberCheck)
 {
     objects->Database1.Close();
     site->writeEngineConfig(QStringLiteral("missing.fdb"));
+    Session().Close(); // the engine reads its file when it starts again
 
     driver->AdvGlowButton1Click();
 
@@ -530,6 +534,7 @@ TEST_F(UpdateRun, ConnectStepReportsFailureWithTheNotice)
 {
     objects->Database1.Close();
     site->writeEngineConfig(QStringLiteral("missing.fdb"));
+    Session().Close(); // the engine reads its file when it starts again
     ui = RecordingOperator();
 
     driver->ConnectDatabase();
@@ -546,7 +551,9 @@ TEST_F(UpdateRun, ConnectStepReportsFailureWithTheNotice)
     EXPECT_TRUE(entries.first().contains(QStringLiteral("missing.fdb")))
         << entries.first().toStdString();
 
-    setUnattended(true);
+    driver.reset();
+    driver = std::make_unique<UpdateDriver>(*objects, ui, RunMode::Unattended);
+    driver->FormCreate();
     ui = RecordingOperator();
     driver->ConnectDatabase();
     EXPECT_EQ(ui.status, QStringLiteral("Database connect ERROR"));
@@ -661,7 +668,6 @@ TEST(UpdateRunOnAServer, ALockedRowIsWaitedForWhileTheWindowWorks)
         ScopedEnv engineConfig("DBENGINE_INI", QFile::encodeName(site.engineConfigPath()));
         setExecutableDirOverride(site.dir());
         regional::setCurrent(kDotted);
-        setUnattended(false);
         // Another client holds the row; it lets go (rolls back) after the run
         // has waited two slices.
         fbtest::HeldUpdate holder(server, site.databasePath(), QLatin1String(c.held));

@@ -1,8 +1,11 @@
-// What the command line gives in place of DIZ.ini, without running anything:
-// the password file, the per-alias log names and the JSON report.
+// DIZ.ini and what the command line gives in its place, without running
+// anything: the settings read, the password file, the per-alias log names and
+// the JSON report.
 #include "app/password_file.h"
+#include "app/reconnect.h"
 #include "app/run_report.h"
 #include "app/runlog.h"
+#include "app/settings.h"
 #include "platform/appdir.h"
 
 #include <QDir>
@@ -11,7 +14,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,6 +32,21 @@ QString Write(const QTemporaryDir &dir, const char *name, const QByteArray &cont
     file.close();
     EXPECT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
     return path;
+}
+
+// Overrides as set opts them.
+ParamOverrides Overrides(const std::function<void(ParamOverrides &)> &set)
+{
+    ParamOverrides o;
+    set(o);
+    return o;
+}
+
+// As an editor saves "Unicode" text.
+QByteArray Utf16WithMark(const QString &text)
+{
+    QStringEncoder encoder(QStringEncoder::Utf16LE);
+    return QByteArray("\xFF\xFE") + QByteArray(encoder.encode(text));
 }
 
 TEST(PasswordFile, OnlyTheOwnersFileIsRead)
@@ -153,23 +173,225 @@ TEST(AliasLog, PathOfEachChoice)
     const QString otherIni = Write(elsewhere, "jinde.ini",
                                    "[Params]\nLogDir=" + QFile::encodeName(elsewhere.path()), 0600);
     const QString cwd = QDir::currentPath();
+    const auto choiceOf = [](const ParamOverrides &o) { return ReadDizSettings(o).logChoice; };
+    const QString h1 = QStringLiteral("H1");
     struct Case {
         RunLogChoice choice;
         QString path;
     };
     const Case cases[] = {
-        {{}, dir + QStringLiteral("KVTMG2022.log")},
-        {{QString(), QStringLiteral("H1"), QString()}, dir + QStringLiteral("KVTMG2022-h1.log")},
-        {{QString(), QStringLiteral("H1"), otherIni},
+        {choiceOf({}), dir + QStringLiteral("KVTMG2022.log")},
+        {choiceOf(Overrides([&](ParamOverrides &o) { o.alias = h1; })),
+         dir + QStringLiteral("KVTMG2022-h1.log")},
+        {choiceOf(Overrides([&](ParamOverrides &o) {
+             o.configFile = otherIni;
+             o.alias = h1;
+         })),
          elsewhere.path() + QStringLiteral("/KVTMG2022-h1.log")},
-        {{QStringLiteral("/var/log/h1.log"), QStringLiteral("H1"), otherIni},
+        {choiceOf(Overrides([&](ParamOverrides &o) {
+             o.configFile = otherIni;
+             o.alias = h1;
+             o.logFile = QStringLiteral("/var/log/h1.log");
+         })),
          QStringLiteral("/var/log/h1.log")},
-        {{QStringLiteral("logs/h1.log"), QString(), QString()},
+        {choiceOf(Overrides([&](ParamOverrides &o) { o.logFile = QStringLiteral("logs/h1.log"); })),
          cwd + QStringLiteral("/logs/h1.log")},
     };
     for (const Case &c : cases)
         EXPECT_EQ(RunLogPath(c.choice), c.path);
     setExecutableDirOverride(QString());
+}
+
+// Both files hold every key the program reads, each with its own value: a
+// setting taken from the other file, or left at its default, shows.
+TEST(DizSettings, EveryKeyComesFromTheOneFileRead)
+{
+    QTemporaryDir program;
+    QTemporaryDir elsewhere;
+    setExecutableDirOverride(program.path());
+    Write(program, "DIZ.ini",
+          "[Params]\nAlias=VEDLE\nUser=U1\nPassword=P1\nLockWait=5\nReconnect=15\nBatch=1\n"
+          "Backup=zalohy\nLogDir=/srv/vedle\n",
+          0600);
+    const QString other = Write(elsewhere, "jinde.ini",
+                                "[Params]\nAlias=JINDE\nUser=U2\nPassword=P2\nLockWait=9\n"
+                                "Reconnect=0\nBatch=0\nBackup=/srv/zalohy\nLogDir=/srv/jinde\n",
+                                0600);
+    struct Case {
+        const char *title;
+        ParamOverrides overrides;
+        const char *path, *alias, *user, *password;
+        int lockWait, reconnect;
+        bool batched;
+        QString backup;
+        const char *logDir;
+    };
+    const Case cases[] = {
+        {"beside the program",
+         {},
+         "DIZ.ini",
+         "VEDLE",
+         "U1",
+         "P1",
+         5,
+         15,
+         true,
+         program.filePath(QStringLiteral("zalohy")),
+         "/srv/vedle"},
+        {"named by --config", Overrides([&](ParamOverrides &o) { o.configFile = other; }), nullptr,
+         "JINDE", "U2", "P2", 9, 0, false, QStringLiteral("/srv/zalohy"), "/srv/jinde"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        const DizSettings s = ReadDizSettings(c.overrides);
+        EXPECT_EQ(s.path, c.path ? program.filePath(QString::fromUtf8(c.path)) : other);
+        EXPECT_EQ(s.alias, QString::fromUtf8(c.alias));
+        EXPECT_EQ(s.user, QString::fromUtf8(c.user));
+        EXPECT_EQ(s.password, QString::fromUtf8(c.password));
+        EXPECT_EQ(s.lockWaitSeconds, c.lockWait);
+        EXPECT_EQ(s.reconnectSeconds, c.reconnect);
+        EXPECT_EQ(s.batched, c.batched);
+        EXPECT_EQ(s.backupFolder, c.backup);
+        EXPECT_EQ(s.logChoice.logDir, QString::fromUtf8(c.logDir));
+        EXPECT_FALSE(s.aliasGiven);
+        EXPECT_FALSE(s.passwordFromFile);
+        EXPECT_TRUE(s.problems.isEmpty()) << s.problems.join(u'\n').toStdString();
+    }
+    setExecutableDirOverride(QString());
+}
+
+TEST(DizSettings, AnOptionTakesItsKeysPlaceAsGiven)
+{
+    QTemporaryDir program;
+    setExecutableDirOverride(program.path());
+    const QString dir = program.path() + u'/';
+    Write(program, "DIZ.ini",
+          "[Params]\nAlias=VEDLE\nUser=U1\nPassword=P1\nBatch=0\nBackup=zalohy\n", 0600);
+    const QString name = QStringLiteral("H1");
+    ParamOverrides given;
+    given.alias = name;
+    given.user = QStringLiteral("U9");
+    given.password = QStringLiteral("tajne");
+    given.logFile = QStringLiteral("h1.log");
+    given.batch = true;
+    const DizSettings s = ReadDizSettings(given);
+    EXPECT_EQ(s.alias, name);
+    EXPECT_TRUE(s.aliasGiven);
+    EXPECT_EQ(s.user, QStringLiteral("U9"));
+    EXPECT_EQ(s.password, QStringLiteral("tajne"));
+    EXPECT_TRUE(s.passwordFromFile);
+    EXPECT_TRUE(s.batched);
+    EXPECT_EQ(s.logChoice.file, QStringLiteral("h1.log"));
+    EXPECT_EQ(s.logChoice.alias, name);
+    EXPECT_EQ(s.backupFolder, dir + QStringLiteral("zalohy"));
+
+    // --backup's folder is the operator's, taken from the working folder as
+    // every path of the command line is: the key's rule does not touch it.
+    struct Case {
+        QString given;
+        QString folder;
+    };
+    const Case cases[] = {
+        {QString(), dir},
+        {QStringLiteral("jinam"), QStringLiteral("jinam")},
+        {QStringLiteral("/srv/z"), QStringLiteral("/srv/z")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ReadDizSettings(Overrides([&](ParamOverrides &o) {
+                      o.backupFolder = c.given;
+                  })).backupFolder,
+                  c.folder)
+            << c.given.toStdString();
+    setExecutableDirOverride(QString());
+}
+
+// The file as editors leave it, and what makes it untrustworthy; the
+// problems are those the connect step tells, in its order.
+TEST(DizSettings, TheFileIsReadAsWrittenAndItsProblemsKept)
+{
+    QTemporaryDir program;
+    setExecutableDirOverride(program.path());
+    const QString diz = program.filePath(QStringLiteral("DIZ.ini"));
+    const QString missing = program.filePath(QStringLiteral("chybi.ini"));
+    struct Case {
+        const char *title;
+        std::optional<QByteArray> content; // none: no DIZ.ini
+        std::optional<QString> config;
+        const char *alias;
+        QStringList problems; // a part of each, in order
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, std::nullopt, "KVT", {}},
+        {"empty file", QByteArray(), std::nullopt, "KVT", {}},
+        {"UTF-16 with its byte order mark",
+         Utf16WithMark(QStringLiteral("[Params]\r\nAlias=Žďár\r\n")),
+         std::nullopt,
+         "Žďár",
+         {}},
+        {"bare CR line ends", QByteArray("[Params]\rUser=U\rAlias=CR\r"), std::nullopt, "CR", {}},
+        {"content but no [Params]",
+         QByteArray("[Parms]\nAlias=JINDE\n"),
+         std::nullopt,
+         "KVT",
+         {QStringLiteral("nemá oddíl [Params]")}},
+        {"empty alias",
+         QByteArray("[Params]\nAlias=\n"),
+         std::nullopt,
+         "",
+         {QStringLiteral("klíč Alias prázdný")}},
+        {"--config names no file",
+         QByteArray("[Params]\nAlias=VEDLE\n"),
+         missing,
+         "KVT",
+         {QStringLiteral("určený volbou --config, neexistuje")}},
+        {"--config names the file beside the program",
+         QByteArray("[Params]\nAlias=\n"),
+         diz,
+         "",
+         {QStringLiteral("klíč Alias prázdný")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        QFile::remove(diz);
+        if (c.content)
+            Write(program, "DIZ.ini", *c.content, 0600);
+        const DizSettings s =
+            ReadDizSettings(Overrides([&](ParamOverrides &o) { o.configFile = c.config; }));
+        EXPECT_EQ(s.alias, QString::fromUtf8(c.alias));
+        ASSERT_EQ(s.problems.size(), c.problems.size()) << s.problems.join(u'\n').toStdString();
+        for (qsizetype i = 0; i < c.problems.size(); ++i)
+            EXPECT_TRUE(s.problems[i].contains(c.problems[i])) << s.problems[i].toStdString();
+    }
+    setExecutableDirOverride(QString());
+}
+
+TEST(ReconnectSettings, LimitFromTheProfileAndGrowingPauses)
+{
+    QTemporaryDir dir;
+    const QString ini = dir.filePath(QStringLiteral("DIZ.ini"));
+    struct Case {
+        const char *content;
+        int seconds;
+    };
+    const Case cases[] = {
+        {"", 60},
+        {"[Params]\nReconnect=15\n", 15},
+        {"[Params]\nReconnect=0\n", 0},
+        {"[Params]\nReconnect=-4\n", 60},
+        {"[Params]\nReconnect=soon\n", 60},
+    };
+    for (const Case &c : cases) {
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.content);
+        file.close();
+        const DizSettings s =
+            ReadDizSettings(Overrides([&](ParamOverrides &o) { o.configFile = ini; }));
+        EXPECT_EQ(s.reconnectSeconds, c.seconds) << c.content;
+    }
+    const int expected[] = {0, 250, 500, 1000, 2000, 4000, 5000, 5000};
+    for (int attempt = 0; attempt < 8; ++attempt)
+        EXPECT_EQ(ConnectionKeeper::pauseBeforeAttemptMs(attempt), expected[attempt]) << attempt;
 }
 
 TEST(JsonReport, OneLineWithEveryDocumentedField)

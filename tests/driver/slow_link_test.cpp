@@ -83,7 +83,6 @@ protected:
                        "[Params]\nPassword=" + server->password().toUtf8());
         setExecutableDirOverride(site.dir());
         regional::setCurrent({QStringLiteral("d.M.yyyy"), QStringLiteral("HH:mm:ss"), u'.'});
-        setUnattended(false);
     }
     void TearDown() override
     {

@@ -6,7 +6,6 @@
 // answering for a while: the run says so and waits.
 #include "app/d08_objects.h"
 #include "app/loglabels.h"
-#include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/session.h"
 #include "platform/appdir.h"
@@ -261,7 +260,6 @@ TEST_F(SameDatabase, WindowRunMeetingAnotherRunStopsWithAMessageOfItsOwn)
     ServedProgramSite served(*server);
     const ScopedEnv config("DBENGINE_INI", QFile::encodeName(served.site.engineConfigPath()));
     setExecutableDirOverride(served.site.dir());
-    setUnattended(false);
     {
         fbtest::HeldUpdate holder(*server, served.site.databasePath(), kHoldLivePrice);
         ASSERT_TRUE(holder.holding()) << holder.error().toStdString();

@@ -4,8 +4,6 @@
 #include "app/d08_objects.h"
 #include "app/loglabels.h"
 #include "app/notices.h"
-#include "app/reconnect.h"
-#include "app/unattended.h"
 #include "app/update_driver.h"
 #include "db/session.h"
 #include "platform/appdir.h"
@@ -114,7 +112,6 @@ public:
     {
         setExecutableDirOverride(served.site.dir());
         regional::setCurrent({QStringLiteral("d.M.yyyy"), QStringLiteral("HH:mm:ss"), u'.'});
-        setUnattended(false);
         m_objects = std::make_unique<D08MainObjects>();
         m_driver = std::make_unique<UpdateDriver>(*m_objects, ui);
         m_driver->setClock([this] {
@@ -613,33 +610,6 @@ TEST_F(LostConnection, ProgramStoppedInStep7AndRunAgainCompletesTheWork)
         EXPECT_EQ(log.last(), QString(loglabel::End));
         EXPECT_EQ(served.state(), *cleanState);
     }
-}
-
-TEST(ReconnectSettings, LimitFromTheProfileAndGrowingPauses)
-{
-    QTemporaryDir dir;
-    const QString ini = dir.filePath(QStringLiteral("DIZ.ini"));
-    struct Case {
-        const char *content;
-        int seconds;
-    };
-    const Case cases[] = {
-        {"", 60},
-        {"[Params]\nReconnect=15\n", 15},
-        {"[Params]\nReconnect=0\n", 0},
-        {"[Params]\nReconnect=-4\n", 60},
-        {"[Params]\nReconnect=soon\n", 60},
-    };
-    for (const Case &c : cases) {
-        QFile file(ini);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.content);
-        file.close();
-        EXPECT_EQ(ReconnectSecondsFromProfile(ini), c.seconds) << c.content;
-    }
-    const int expected[] = {0, 250, 500, 1000, 2000, 4000, 5000, 5000};
-    for (int attempt = 0; attempt < 8; ++attempt)
-        EXPECT_EQ(ConnectionKeeper::pauseBeforeAttemptMs(attempt), expected[attempt]) << attempt;
 }
 
 } // namespace
