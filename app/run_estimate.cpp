@@ -31,13 +31,16 @@ const char *const kPreparedProbe = "select 1 from rdb$database";
 // services, as the calls do, and the benchmark (bench/network) fixes what a
 // call costs in such reads: writing and committing cost more than reading.
 // Read for the first 500 and the first 2,000 reservations: both wait on the
-// link alike, so their difference is the server's.
+// link alike, so their difference is the server's. Each is sent as one
+// request vouched for to give one row, so the link's share is the same
+// number of round trips every time, and its jitter stays out of the
+// difference.
 constexpr int kCalibrationRows = 2000;
 constexpr int kCalibrationBaseRows = 500;
 QString Calibration(int rows)
 {
     return QStringLiteral(
-               "select count(distinct r.CisloRezervace) from "
+               "select cast(count(distinct r.CisloRezervace) as integer) as OID from "
                "(select first %1 CisloRezervace from REC_MM_REZERVACE order by CisloRezervace) r "
                "join REC_MM_REZDET d on d.CisloRezervace = r.CisloRezervace "
                "left join REC_MM_REZDET f on f.Link = d.ID "
@@ -121,14 +124,14 @@ double ServerRowMs(TDatabase &database, double linkMs)
     const QString base = Calibration(kCalibrationBaseRows);
     const QString full = Calibration(kCalibrationRows);
     int baseRows = 0, fullRows = 0;
-    Elapsed(database, base, false, &baseRows);
-    Elapsed(database, full, false, &fullRows);
+    Elapsed(database, base, true, &baseRows);
+    Elapsed(database, full, true, &fullRows);
     if (fullRows <= 0)
         return 0;
     std::vector<double> differences, fulls;
     for (int i = 0; i < kCalibrations; ++i) {
-        const double baseMs = Elapsed(database, base);
-        fulls.push_back(Elapsed(database, full));
+        const double baseMs = Elapsed(database, base, true);
+        fulls.push_back(Elapsed(database, full, true));
         differences.push_back(fulls.back() - baseMs);
     }
     if (fullRows - baseRows >= kCalibrationBaseRows)

@@ -32,8 +32,11 @@
 #include <QFile>
 #include <QProcess>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -49,6 +52,9 @@ struct Measure {
     double longestGapMs = 0;
     double splitSeconds = 0, feeSeconds = 0;
     double beforeSeconds = 0; // the run before step 7
+    // The longest a thread that only sleeps 20 ms at a time was held up
+    // meanwhile: the machine's own floor under any gap between pumps.
+    double stallMs = 0;
     double perStatement() const { return statements > 0 ? double(roundTrips) / statements : 0; }
     double perRowCall() const { return rowCalls > 0 ? double(rowTrips) / rowCalls : 0; }
 };
@@ -112,6 +118,38 @@ private:
     const TcpRelay *m_relay;
 };
 
+// Sleeps 20 ms at a time on a thread of its own and keeps the longest sleep:
+// a virtual machine may wake a thread late whatever it waits for, and the
+// window's pumps cannot come more often than that.
+class StallWatch {
+public:
+    StallWatch() : m_thread([this] { watch(); }) {}
+    ~StallWatch()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    double longestMs() const { return m_longestUs.load() / 1000.0; }
+
+private:
+    void watch()
+    {
+        using namespace std::chrono;
+        while (!m_stop) {
+            const auto start = steady_clock::now();
+            std::this_thread::sleep_for(milliseconds(20));
+            const long long us = duration_cast<microseconds>(steady_clock::now() - start).count();
+            long long longest = m_longestUs.load();
+            while (us > longest && !m_longestUs.compare_exchange_weak(longest, us)) {
+            }
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<long long> m_longestUs{0};
+    std::thread m_thread; // last: it starts at once
+};
+
 // serverName: the database as the engine reaches it; relay: null when
 // embedded.
 Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const QString &password,
@@ -146,6 +184,7 @@ Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const 
         driver.setObserver(&watch);
         if (relay)
             relay->resetCount();
+        StallWatch stalls;
         QElapsedTimer timer;
         timer.start();
         watch.run.start();
@@ -159,6 +198,7 @@ Measure RunProgram(drivertest::DemoSite &site, const QString &serverName, const 
         m.splitSeconds = watch.splitNs / 1e9;
         m.feeSeconds = (watch.stepNs - watch.splitNs) / 1e9;
         m.beforeSeconds = watch.beforeNs / 1e9;
+        m.stallMs = stalls.longestMs();
         driver.setObserver(nullptr);
     }
     Session().Close();
@@ -240,9 +280,9 @@ void PrintRow(int delayMs, const char *who, const Measure &m, double estimate, d
                 m.ok ? "" : "  (failed)");
     if (m.beforeSeconds > 0) // the program's runs
         std::printf("  %5s %-8s before step 7 %.1f s, split phase %.1f s, fee phase %.1f s, "
-                    "%lld round trips (%lld in step 7)\n",
+                    "%lld round trips (%lld in step 7); a 20 ms sleep took up to %.0f ms\n",
                     "", "", m.beforeSeconds, m.splitSeconds, m.feeSeconds, m.roundTrips,
-                    m.rowTrips);
+                    m.rowTrips, m.stallMs);
     std::fflush(stdout);
 }
 
