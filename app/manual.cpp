@@ -58,8 +58,10 @@ const QList<OptionDoc> kOptions = {
      {"nastavení čte z tohoto souboru místo z DIZ.ini ve složce programu",
       "reads the settings from this file in place of DIZ.ini in the program's folder"}},
     {nullptr, "--log", Value::Required, {"SOUBOR", "FILE"}, Completion::File,
-     {"protokol běhu do tohoto souboru (obyčejný soubor, nikdy přes odkaz)",
-      "the run log goes to this file (a regular file, never through a link)"}},
+     {"protokol běhu do tohoto souboru (obyčejný soubor, nikdy přes odkaz); nelze-li do "
+      "něj zapisovat, aktualizace nezačne",
+      "the run log goes to this file (a regular file, never through a link); when it "
+      "cannot be written, the update does not start"}},
     {nullptr, "--json", Value::None, {"", ""}, Completion::Nothing,
      {"místo souhrnu vypíše na standardní výstup jeden objekt JSON na jednom řádku (i s "
       "--preview); průběh zůstává na standardním chybovém výstupu",

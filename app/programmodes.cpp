@@ -6,6 +6,7 @@
 #include "app/password_file.h"
 #include "app/preview.h"
 #include "app/progressreport.h"
+#include "app/runlog.h"
 #include "db/backup.h"
 
 #include <QElapsedTimer>
@@ -42,6 +43,17 @@ std::optional<ParamOverrides> ParamOverridesFor(const CommandLine &line, QString
     overrides.logFile = line.logFile;
     overrides.backupFolder = line.backupFolder;
     overrides.batch = line.batch;
+    // A log asked for by name is the run's record: without it no run starts.
+    // The preview writes none.
+    if (line.logFile && !line.preview) {
+        const QString why = RunLogFileProblem(*line.logFile);
+        if (!why.isEmpty()) {
+            *problem = QStringLiteral("Do protokolu %1 nelze zapisovat (%2). Program se k databázi "
+                                      "nepřipojil, nic se nezměnilo.")
+                           .arg(WithoutControlCharacters(*line.logFile), why);
+            return std::nullopt;
+        }
+    }
     if (line.passwordFile) {
         const PasswordFile file = ReadPasswordFile(*line.passwordFile);
         if (!file.password) {

@@ -191,6 +191,15 @@ QString LogTimestamp(const QDateTime &localTime)
     return stamp;
 }
 
+QString RunLogFileProblem(const QString &path)
+{
+    QString whyNot;
+    const int fd = openForAppend(path, &whyNot);
+    if (fd >= 0)
+        ::close(fd);
+    return whyNot;
+}
+
 bool AppendLogEntry(const QString &path, const QDateTime &localTime, const QString &message,
                     QString *whyNot)
 {

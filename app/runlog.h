@@ -74,6 +74,11 @@ QString LogTimestamp(const QDateTime &localTime);
 bool AppendLogEntry(const QString &path, const QDateTime &localTime, const QString &message,
                     QString *whyNot = nullptr);
 
+// Why no entry could be appended to the file at path, as AppendLogEntry
+// would say it (Czech), or an empty text when one could; a missing file is
+// made, empty.
+QString RunLogFileProblem(const QString &path);
+
 // Writes entries and tells, once for its whole life, that entries are being
 // lost and why.
 class RunLogWriter {

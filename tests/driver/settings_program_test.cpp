@@ -239,7 +239,7 @@ TEST_F(CommandLineSettings, LogOptionWritesOnlyARegularFileOfItsOwn)
     EXPECT_EQ(QDir(site.dir()).entryList({QStringLiteral("*.log")}), QStringList());
 
     // A link in its place is never written through, and nothing blocks on a
-    // FIFO; the run itself goes on.
+    // FIFO; the run does not start without the log it was told to keep.
     const QString target = site.filePath(QStringLiteral("cizi.txt"));
     site.writeFile(QStringLiteral("cizi.txt"), "cizi obsah\n");
     const QString link = folder + QStringLiteral("/odkaz.log");
@@ -250,11 +250,22 @@ TEST_F(CommandLineSettings, LogOptionWritesOnlyARegularFileOfItsOwn)
         SCOPED_TRACE(path.toStdString());
         outcome = run({QStringLiteral("auto"), "--log=" + path});
         ASSERT_TRUE(outcome.finished);
-        EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.errorOutput.toStdString();
         EXPECT_TRUE(outcome.errorOutput.contains(
             QStringLiteral("Do protokolu %1 nelze zapisovat").arg(path)))
             << outcome.errorOutput.toStdString();
+        EXPECT_TRUE(outcome.errorOutput.contains(QStringLiteral("nic se nezměnilo")))
+            << outcome.errorOutput.toStdString();
+        EXPECT_FALSE(outcome.errorOutput.contains(QStringLiteral("se zapisuje do")))
+            << outcome.errorOutput.toStdString();
     }
+    // The preview writes no log, so a bad one does not stop it, and it makes
+    // no file.
+    const QString untouched = folder + QStringLiteral("/nahled.log");
+    outcome = run({QStringLiteral("--preview"), "--log=" + untouched});
+    ASSERT_TRUE(outcome.finished);
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errorOutput.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(untouched));
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("cizi obsah\n"));
