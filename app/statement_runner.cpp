@@ -18,6 +18,9 @@ StatementRunner::StatementRunner(TDatabase &database, TQuery &query, UpdateOpera
     };
     m_lockWait.OnRetry = [this](TLockWait::Retry why) { m_lockReport.retrying(why); };
     m_lockWait.OnWaitEnded = [this] { m_lockReport.ended(); };
+    // The holder's lookup takes round trips of its own; the window is pumped
+    // meanwhile as during the statement.
+    m_lockWait.RunCall = [&pump](const std::function<void()> &call) { pump.waitFor(call, {}); };
 }
 
 void StatementRunner::logEngineError(const EDBEngineError &error)

@@ -48,13 +48,23 @@ bool TLockWait::boundReached(qint64 waitedMs) const
     return m_boundSeconds > 0 && waitedMs + BoundToleranceMs >= qint64(m_boundSeconds) * 1000;
 }
 
+void TLockWait::call(const std::function<void()> &work) const
+{
+    if (RunCall)
+        RunCall(work);
+    else
+        work();
+}
+
 TLockWait::Next TLockWait::afterFailure(const EDBEngineError &error, qint64 attemptMs,
                                         bool lastKeyFast, LockHolder &holder) const
 {
     if (IsLockConflict(error)) {
         // A holder still at work means the slice ran out. One the server no
         // longer shows has ended, and its change is there to be read now.
-        holder = FindLockHolder(m_database.DatabaseName(), ConflictingTransaction(error));
+        call([&] {
+            holder = FindLockHolder(m_database.DatabaseName(), ConflictingTransaction(error));
+        });
         return holder.found ? Next::WaitAgain : Next::SendAgain;
     }
     if (!IsKeyViolation(error))
@@ -96,7 +106,7 @@ void TLockWait::run(const std::function<void()> &attempt)
             }
             lastKeyFast = next == Next::SendAgainAtOnce;
             if (next != Next::WaitAgain)
-                m_database.EndTransactions();
+                call([this] { m_database.EndTransactions(); });
             if (next == Next::SendAgainAtOnce)
                 continue;
             hadToWait = true;

@@ -43,6 +43,10 @@ public:
     std::function<void(Retry why)> OnRetry;
     // When a statement that had to wait went through or failed.
     std::function<void()> OnWaitEnded;
+    // Runs one of the wait's own calls to the server (looking up the lock's
+    // holder, ending the transactions) as the statement's attempts are run;
+    // unset, the call is made directly.
+    std::function<void(const std::function<void()> &call)> RunCall;
 
     // Runs attempt (which opens and runs one statement on the connection)
     // until it goes through, fails with anything but a lock time-out, or the
@@ -57,6 +61,7 @@ private:
                       LockHolder &holder) const;
     int nextSlice(qint64 waitedMs) const;
     bool boundReached(qint64 waitedMs) const;
+    void call(const std::function<void()> &work) const;
 
     TDatabase &m_database;
     int m_boundSeconds = 0;

@@ -12,6 +12,7 @@
 #include "platform/regional.h"
 #include "tests/driver/driver_fixture.h"
 #include "tests/support/firebird/firebird_fixture.h"
+#include "tests/support/firebird/held_update.h"
 #include "tests/support/relay/relay.h"
 
 #include <QRegularExpression>
@@ -107,8 +108,10 @@ protected:
     {
         StepTrace trace(relay);
         int signal = 0;
-        ui.onPumpWhileWaiting = [&](RecordingOperator &) {
+        ui.onPumpWhileWaiting = [&](RecordingOperator &op) {
             trace.waitingPump();
+            if (onWaitingPump)
+                onWaitingPump(op);
             if (!signal && trace.inStep && interruptAt && interruptAt(trace))
                 signal = SIGTERM;
         };
@@ -134,6 +137,8 @@ protected:
         return outcome;
     }
 
+    // Also called at each pump while a call is on its way.
+    std::function<void(RecordingOperator &)> onWaitingPump;
     static inline fbtest::FirebirdServer *server = nullptr;
     TcpRelay relay{server ? server->port() : 0, std::chrono::microseconds(0)};
     DemoSite site;
@@ -218,6 +223,44 @@ TEST_F(SlowLink, ASignalDuringACallStopsTheRunAfterItWithItsResultLogged)
             EXPECT_EQ(feesMarked() - marksBefore, feesLogged);
         }
     }
+}
+
+// A reservation's row held by another client: each slice of the wait ends
+// in a lookup of who holds it, which takes round trips of its own; the
+// window is pumped through those as through the statement, so no two pumps
+// have more than a round trip between them.
+TEST_F(SlowLink, TheWindowIsPumpedWhileTheHolderOfALockIsLookedUp)
+{
+    ASSERT_TRUE(freshDatabase());
+    site.writeFile(QStringLiteral("DIZ.ini"),
+                   "[Params]\nLockWait=30\nPassword=" + server->password().toUtf8());
+    fbtest::HeldUpdate holder(
+        *server, site.databasePath(),
+        QStringLiteral("update REC_MM_REZERVACE set CenaDle = CenaDle where CisloRezervace = 20"));
+    ASSERT_TRUE(holder.holding()) << holder.error().toStdString();
+
+    long long tripsAtLastPump = -1;
+    long long mostTripsBetweenPumps = 0;
+    int slicesWaited = 0;
+    const auto pumped = [&](RecordingOperator &op) {
+        const long long trips = relay.roundTrips();
+        if (tripsAtLastPump >= 0 && op.status.startsWith(QStringLiteral("Čeká na zámek")))
+            mostTripsBetweenPumps = std::max(mostTripsBetweenPumps, trips - tripsAtLastPump);
+        tripsAtLastPump = trips;
+    };
+    ui.onPump = [&](RecordingOperator &op) {
+        pumped(op);
+        // Two lookups seen; then the holder lets go.
+        if (op.status.startsWith(QStringLiteral("Čeká na zámek")) && ++slicesWaited == 2)
+            holder.release();
+    };
+    onWaitingPump = pumped;
+    EXPECT_EQ(run(false), RunOutcome::Completed);
+    ui.onPump = nullptr;
+
+    EXPECT_GE(slicesWaited, 2);
+    EXPECT_EQ(site.logEntries().filter(QString(loglabel::LockWait)).size(), 1);
+    EXPECT_LE(mostTripsBetweenPumps, 1);
 }
 
 } // namespace
