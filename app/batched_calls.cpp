@@ -2,6 +2,7 @@
 
 #include "app/reconnect.h"
 #include "app/run_pump.h"
+#include "db/attachments.h"
 #include "db/errors.h"
 
 #include <QElapsedTimer>
@@ -240,15 +241,19 @@ QString BatchedRowCalls::probeValue(const QString &query)
 
 // A connection the client lost stays on the server, making the calls of
 // the batch it was given, until the server tries to answer; only then is
-// what they did all there to be read.
+// what they did all there to be read. The monitoring tables hold still for
+// a transaction, so they are read in one of their own each time.
 void BatchedRowCalls::waitUntilGone(const QString &attachment)
 {
+    const qint64 id = attachment.toLongLong();
+    const auto present = [&] {
+        const QList<TAttachmentInfo> others = OtherAttachments(m_probe.DatabaseName());
+        return std::any_of(others.begin(), others.end(),
+                           [id](const TAttachmentInfo &a) { return a.id == id; });
+    };
     QElapsedTimer waited;
     waited.start();
-    while (probeValue(QStringLiteral("select count(*) from mon$attachments where "
-                                     "mon$attachment_id = ") +
-                      attachment) != QLatin1String("0") &&
-           waited.elapsed() < kGoneWithinMs)
+    while (present() && waited.elapsed() < kGoneWithinMs)
         QThread::msleep(100);
 }
 
